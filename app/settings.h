@@ -1,0 +1,114 @@
+#pragma once
+// Every value that survives from one run to the next, and the INI file
+// ("Tempoink.ini" beside the program) that holds them.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace tempoink {
+
+class IniFile;
+
+inline constexpr const char* kSettingsFileName = "Tempoink.ini";
+
+// Colour values: red in the low byte, then green, then blue.
+using ColorRef = uint32_t;
+inline constexpr ColorRef Rgb(uint8_t r, uint8_t g, uint8_t b) { return r | (g << 8) | (b << 16); }
+
+inline constexpr int kPaletteSize = 19;
+inline constexpr int kSlotWhite = 15;
+inline constexpr int kSlotNone = 16;  // "透明": no background, no outline
+inline constexpr int kSlotCustom1 = 17;
+inline constexpr int kSlotCustom2 = 18;
+
+// The 16 standard colours, "透明" and the two custom colours.
+struct StampPalette {
+  std::array<ColorRef, kPaletteSize> slots;
+  StampPalette();
+  ColorRef operator[](int slot) const { return slots.at(static_cast<std::size_t>(slot)); }
+};
+
+// The font the stamp is drawn with. Name is CP932 bytes.
+struct StampFont {
+  std::string Name = "Arial Black";
+  int32_t Charset = 0;  // 0 ANSI, 128 Shift-JIS
+  int32_t Style = 0;    // 1 bold, 2 italic, 4 underline, 8 strike-out
+  int32_t Size = 12;    // points
+  ColorRef Color = Rgb(0xFF, 0xFF, 0xFF);
+};
+
+struct WindowBounds {
+  int32_t Top = 0, Left = 0, Width = 640, Height = 480;
+};
+
+struct AppSettings {
+  WindowBounds Position;
+  int32_t DisplayType = 0;  // Display.Type: 0 1/1, 1 fit, 2 reduced, 3 dummy
+  int32_t OptionLastPage = 0;
+  StampFont Font;
+  ColorRef FontCustom1 = 6262783;
+  ColorRef FontCustom2 = 15708111;
+  int32_t FontSizeSelect = 0;
+  int32_t FontServiceSize = 8;  // half millimetres
+  int32_t FontColor = kSlotWhite;
+  int32_t FontBackGroundColor = kSlotNone;
+  int32_t FontAroundColor = 4;
+  int32_t FontStyle2Page = 0;  // 0 coloured, 1 embossed
+  int32_t FontEmboss = 5;
+  std::string FileOpenFolder;  // native paths
+  std::string FileSaveFolder;
+  int32_t FileSaveFileName = 1;
+  int32_t FileSaveFileExtention = 0;
+  int32_t FileSaveFileDate = 0;
+  int32_t FileSaveDialogFolder = 0;
+  bool FileExifHeaderRestore = true;
+  bool FileYyyy = false;
+  int32_t JpegQuality = 0;
+  int32_t DateTimeWhen = 2;
+  int32_t DateTimeDateFormat = 1;
+  int32_t DateTimeTimeFormat = 1;
+  bool DateTimeSecond = false;
+  int32_t DateTimePosition = 3;
+  int32_t DateTimeMaginUnit = 0;
+  int32_t DateTimeLrChar = 2;
+  int32_t DateTimeLrMm = 10;
+  int32_t DateTimeTbChar = 2;
+  int32_t DateTimeTbMm = 10;
+  int32_t BasicInfoSfz = 0;
+  int32_t CommentSelect = 0;
+  std::string CommentComMessage;  // CP932 bytes
+
+  StampPalette Palette;
+};
+
+struct PairListSize {
+  int32_t Width = 400, Height = 300;
+};
+
+struct ScreenSize {
+  int32_t Width = 1024, Height = 768;
+};
+
+// Reads every key of the main window, in its order; missing keys and values
+// that are no numbers give the defaults. `programFolder` ends in a separator.
+AppSettings ReadSettings(const IniFile& ini, const std::string& programFolder, ScreenSize screen);
+
+// Writes every key back in the writing order. Throws IniWriteError at the
+// first key that cannot be written; the later keys are not written.
+void WriteSettings(IniFile& ini, const AppSettings& s);
+
+PairListSize ReadPairListSize(const IniFile& ini);
+void WritePairListSize(IniFile& ini, const PairListSize& size);
+
+// Slot for the text colour: 0..15, 17 or 18 (a real colour).
+int ClampTextColorSlot(int32_t slot);
+// Slot for the background or outline: 0..18.
+int ClampFillColorSlot(int32_t slot);
+// A choice-group value below -1 becomes -1, above the last choice the last.
+int32_t ClampChoice(int32_t value, int32_t lastChoice);
+
+// "%s に書き込めません" with the path.
+std::string SettingsWriteErrorText(const std::string& path);
+
+}  // namespace tempoink

@@ -1,0 +1,157 @@
+// The Exif APP1 segment, as far as the record needs it.
+//
+//   E-4  FF E1        APP1 marker (not checked)
+//   E-2  L            segment length, big-endian, counting itself
+//   E    "Exif" 00 00
+//   T=E+6             TIFF header: "II" or "MM", 42, offset of IFD0 (at T+4)
+//   IFD               count (16-bit), then 12-byte entries:
+//                     tag (2), type (2), count (4), value or offset from T (4)
+//
+// Only IFD0 (for the Exif IFD pointer) and the Exif IFD are visited.
+
+#include <cmath>
+
+#include "number_text.h"
+#include "reading_state.h"
+
+namespace tempoink {
+namespace {
+
+constexpr uint16_t kTagExifIfdPointer = 0x8769;
+constexpr uint16_t kTagExposureTime = 0x829A;
+constexpr uint16_t kTagFNumber = 0x829D;
+constexpr uint16_t kTagIsoSpeedRatings = 0x8827;
+constexpr uint16_t kTagDateTimeOriginal = 0x9003;
+constexpr uint16_t kTagCompressedBitsPerPixel = 0x9102;
+constexpr uint16_t kTagShutterSpeedValue = 0x9201;
+constexpr uint16_t kTagApertureValue = 0x9202;
+constexpr uint16_t kTagExposureBiasValue = 0x9204;
+constexpr uint16_t kTagFlash = 0x9209;
+constexpr uint16_t kTagFocalLength = 0x920A;
+
+constexpr int64_t kIfdEntrySize = 12;
+constexpr int kFirstYear = 1970;  // years must lie strictly between these two
+constexpr int kLastYear = 2050;
+
+struct Rational {
+  int32_t num = 0, den = 0;
+  double value() const { return static_cast<double>(num) / den; }
+};
+
+// num * 10 in 32-bit arithmetic (wrapping as the original did), over den.
+int32_t tenthsOf(const Rational& r) {
+  int32_t tenTimes = static_cast<int32_t>(static_cast<uint32_t>(r.num) * 10u);
+  return TruncToInt32(static_cast<double>(tenTimes) / r.den + 0.5);
+}
+
+}  // namespace
+
+int32_t ShutterUsFromApex(double tv) { return TruncToInt32(1000000.0 / std::pow(2.0, tv) + 0.5); }
+int32_t FNumberX10FromApex(double av) { return TruncToInt32(std::pow(std::sqrt(2.0), av) * 10 + 0.5); }
+
+std::string ExposureBiasText(double value) {
+  std::string text = FormatFixed(value, 2, 6) + "EV";
+  if (text == "0.00EV") return kPlusMinusZeroEv;
+  if (text[0] != '-') return "+" + text;
+  return text;
+}
+
+void ReadExif(ReadingState& s, int64_t exifPos) {
+  const HeadWindow& w = s.window;
+  s.exifHeaderSize = exifPos - 2 + w.ReadU16(exifPos - 2, true);
+
+  const int64_t t = exifPos + 6;
+  s.bigEndian = w.Byte(t) == 'M';
+  const bool be = s.bigEndian;
+  s.record.Kind = kKindExif;
+  s.recognised = true;
+
+  auto rationalAt = [&](int64_t v) { return Rational{w.ReadU32(v, be), w.ReadU32(v + 4, be)}; };
+
+  const int64_t ifd0 = t + w.ReadU32(t + 4, be);
+  const int n = w.ReadU16(ifd0, be);
+  bool hasExifIfd = false;
+  int64_t exifIfd = 0;
+  for (int i = 0; i < n; ++i) {
+    int64_t entry = ifd0 + 2 + i * kIfdEntrySize;
+    if (EntryPastWindow(entry)) break;
+    if (w.ReadU16(entry, be) == kTagExifIfdPointer) {
+      exifIfd = t + w.ReadU32(entry + 8, be);
+      hasExifIfd = true;
+      break;
+    }
+  }
+
+  if (hasExifIfd) {
+    const int m = w.ReadU16(exifIfd, be);
+    for (int i = 0; i < m; ++i) {
+      const int64_t entry = exifIfd + 2 + i * kIfdEntrySize;
+      if (EntryPastWindow(entry)) break;
+      const uint16_t tag = w.ReadU16(entry, be);
+      const int64_t v = t + w.ReadU32(entry + 8, be);
+      switch (tag) {
+        case kTagExposureTime: {
+          Rational r = rationalAt(v);
+          if (r.den != 0 && s.record.ShutterUs == 0) s.record.ShutterUs = TruncToInt32(r.value() * 1000000 + 0.5);
+          break;
+        }
+        case kTagFNumber: {
+          Rational r = rationalAt(v);
+          if (r.den != 0 && s.record.FNumberX10 == 0) s.record.FNumberX10 = tenthsOf(r);
+          break;
+        }
+        case kTagIsoSpeedRatings: {
+          int iso = w.ReadU16(entry + 8, be);
+          s.record.Iso = iso < 50 ? 0 : iso;
+          break;
+        }
+        case kTagDateTimeOriginal: {
+          // "YYYY:MM:DD hh:mm:ss"
+          s.year = s.datePartAt(v);
+          s.month = s.datePartAt(v + 5);
+          s.day = s.datePartAt(v + 8);
+          s.hour = s.datePartAt(v + 11);
+          s.minute = s.datePartAt(v + 14);
+          s.second = s.datePartAt(v + 17);
+          s.record.ShotDate = (s.year > kFirstYear && s.year < kLastYear) ? s.dateFromParts() : 0;
+          break;
+        }
+        case kTagCompressedBitsPerPixel: {
+          Rational r = rationalAt(v);
+          if (r.den == 0) break;
+          double x = r.value();
+          s.record.Quality = x < 1.5 ? "Basic" : x < 2.5 ? "Norm" : "Fine";
+          break;
+        }
+        case kTagShutterSpeedValue: {
+          Rational r = rationalAt(v);
+          if (r.den != 0) s.record.ShutterUs = ShutterUsFromApex(r.value());
+          break;
+        }
+        case kTagApertureValue: {
+          Rational r = rationalAt(v);
+          if (r.den != 0) s.record.FNumberX10 = FNumberX10FromApex(r.value());
+          break;
+        }
+        case kTagExposureBiasValue: {
+          Rational r = rationalAt(v);
+          if (r.den != 0) s.record.ExposureBias = ExposureBiasText(r.value());
+          break;
+        }
+        case kTagFlash:
+          s.record.Flash = w.ReadU16(entry + 8, be);
+          break;
+        case kTagFocalLength: {
+          Rational r = rationalAt(v);
+          if (r.den != 0) s.record.FocalX10 = tenthsOf(r);
+          break;
+        }
+        default:
+          break;
+      }
+    }
+  }
+  if (s.record.ShotDate == 0) s.record.Kind = kKindExifNoDate;
+}
+
+}  // namespace tempoink

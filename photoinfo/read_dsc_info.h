@@ -1,0 +1,44 @@
+#pragma once
+// Identifies a photo file's camera layout from its first 8192 bytes and
+// reads its shooting date and data.
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "dsc_data.h"
+#include "head_window.h"
+
+namespace tempoink {
+
+class DscReadError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// What the detection finds in the window alone, before the file-time
+// fallback and the Exif header copy.
+struct DscDetection {
+  TDscData data;
+  // Bytes from the file's start through the end of its Exif segment, when
+  // the Exif reader ran; -1 otherwise.
+  int64_t exifHeaderSize = -1;
+};
+
+// The detection on a window. `isBmp`: the file name ends in ".BMP" (any case).
+DscDetection DetectDscInfo(const HeadWindow& window, bool isBmp);
+
+// True for the kinds whose date is the file's own time.
+bool UsesFileTime(uint8_t kind);
+
+// The whole read of a file: one read of the head, the Exif header copy
+// (into `exifHeader`, which is emptied whenever no Exif segment was read), the
+// file-time fallback and the kind text. Throws DscReadError when the file
+// cannot be opened or read, or is shorter than its Exif header claims.
+TDscData ReadDscInfo(const std::string& path, std::vector<uint8_t>* exifHeader = nullptr);
+
+// The extension test shared with the loader: ".BMP" in any letter case.
+bool HasBmpExtension(const std::string& path);
+
+}  // namespace tempoink

@@ -1,0 +1,49 @@
+#pragma once
+// The state one detection run shares between the layout readers.
+
+#include <cstdint>
+#include <string>
+
+#include "dsc_data.h"
+#include "head_window.h"
+
+namespace tempoink {
+
+struct ReadingState {
+  explicit ReadingState(const HeadWindow& w) : window(w) {}
+
+  const HeadWindow& window;
+  TDscData record;
+  bool recognised = false;
+  bool bigEndian = false;
+  // Date parts, each kept as the low 16 bits of what the file says.
+  uint16_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  int64_t exifHeaderSize = -1;
+
+  void clearDateParts() { year = month = day = hour = minute = second = 0; }
+  // The day count of the six parts; 0 when they are no valid date and time.
+  TDateTime dateFromParts() const;
+  // ReadNumberAt truncated to a date part.
+  uint16_t datePartAt(int64_t offset) const;
+};
+
+// Layout readers, each called by the detection when its signature is found.
+void ReadExif(ReadingState& s, int64_t exifPos);
+void ReadSyTextBlock(ReadingState& s);
+void ReadCiffHeap(ReadingState& s);
+void ReadQvciBlock(ReadingState& s);
+void ReadKyoceraBlock(ReadingState& s);
+void ReadDateTimeTextBlock(ReadingState& s);
+
+// APEX conversions shared by the Exif and CIFF readers.
+int32_t ShutterUsFromApex(double tv);   // 1000000 / 2^Tv, rounded
+int32_t FNumberX10FromApex(double av);  // sqrt(2)^Av * 10, rounded
+// "+0.33EV", "-1.00EV", or "±0EV" (CP932) when it rounds to zero.
+std::string ExposureBiasText(double value);
+
+// Limits an IFD or CIFF directory walk to the entries that can lie in the
+// window: entries past its end read as zeros and are ignored anyway, so a
+// count taken from the file can never make the walk run long.
+inline bool EntryPastWindow(int64_t entryOffset) { return entryOffset >= HeadWindow::kSize; }
+
+}  // namespace tempoink

@@ -1,0 +1,20 @@
+#pragma once
+// What the user sees of a photo information record: the one-line summary of
+// its shooting data, and the estimated JPEG quality it was saved with.
+
+#include <cstdint>
+#include <string>
+
+#include "dsc_data.h"
+
+namespace tempoink {
+
+// Quality mode, ISO, exposure compensation, shutter, F-number, focal length
+// or zoom, flash; each piece only when known. CP932 bytes.
+std::string BuildShootingInfo(const TDscData& d);
+
+// 80..100 from the camera's quality mode, else from the compression ratio.
+// rawSize = width * height * 3; fileSize > 0.
+int32_t EstimateSourceQuality(int64_t rawSize, int64_t fileSize, const TDscData& d);
+
+}  // namespace tempoink

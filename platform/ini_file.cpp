@@ -1,0 +1,176 @@
+#include "ini_file.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "file_replace.h"
+
+namespace tempoink {
+namespace {
+
+std::string trim(const std::string& s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
+  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r')) --e;
+  return s.substr(b, e - b);
+}
+
+bool equalsNoCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x -= 32;
+    if (y >= 'a' && y <= 'z') y -= 32;
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// "[name]" -> name; false for any other line.
+bool sectionName(const std::string& line, std::string& name) {
+  std::string t = trim(line);
+  if (t.empty() || t[0] != '[') return false;
+  std::size_t close = t.find(']');
+  name = trim(t.substr(1, close == std::string::npos ? std::string::npos : close - 1));
+  return true;
+}
+
+bool keyOf(const std::string& line, std::string& key, std::string& value) {
+  std::size_t eq = line.find('=');
+  if (eq == std::string::npos) return false;
+  std::string t = trim(line.substr(0, eq));
+  if (t.empty() || t[0] == ';') return false;
+  key = t;
+  value = trim(line.substr(eq + 1));
+  return true;
+}
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+bool ParseIniInteger(const std::string& raw, int32_t& out) {
+  std::string t = trim(raw);
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < t.size() && (t[i] == '-' || t[i] == '+')) negative = t[i++] == '-';
+  bool hex = false;
+  if (i < t.size() && t[i] == '$') {
+    hex = true;
+    ++i;
+  } else if (i + 1 < t.size() && t[i] == '0' && (t[i + 1] == 'x' || t[i + 1] == 'X')) {
+    hex = true;
+    i += 2;
+  }
+  if (i >= t.size()) return false;
+  uint64_t v = 0;
+  for (; i < t.size(); ++i) {
+    int d = hex ? hexDigit(t[i]) : (t[i] >= '0' && t[i] <= '9' ? t[i] - '0' : -1);
+    if (d < 0) return false;
+    v = v * (hex ? 16 : 10) + static_cast<uint64_t>(d);
+    if (v > 0xFFFFFFFFull) return false;
+  }
+  if (hex) {
+    // Eight hex digits cover the whole 32-bit pattern: $FFFFFFFF is -1.
+    int64_t s = static_cast<int32_t>(static_cast<uint32_t>(v));
+    out = static_cast<int32_t>(negative ? -s : s);
+    return true;
+  }
+  int64_t s = negative ? -static_cast<int64_t>(v) : static_cast<int64_t>(v);
+  if (s < INT32_MIN || s > INT32_MAX) return false;
+  out = static_cast<int32_t>(s);
+  return true;
+}
+
+IniFile::IniFile(std::string path) : m_path(std::move(path)) {
+  std::ifstream in(m_path, std::ios::binary);
+  if (!in) return;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    m_lines.push_back(line);
+  }
+}
+
+IniFile::Found IniFile::find(const std::string& section, const std::string& key) const {
+  Found f;
+  bool inside = false;
+  for (std::size_t i = 0; i < m_lines.size(); ++i) {
+    std::string name, k, v;
+    if (sectionName(m_lines[i], name)) {
+      if (inside) break;  // the section's first occurrence is the one that counts
+      inside = equalsNoCase(name, section);
+      if (inside) f.sectionLine = i, f.sectionEnd = i + 1;
+      continue;
+    }
+    if (!inside) continue;
+    if (!trim(m_lines[i]).empty()) f.sectionEnd = i + 1;
+    if (f.keyLine == npos && keyOf(m_lines[i], k, v) && equalsNoCase(k, key)) f.keyLine = i;
+  }
+  return f;
+}
+
+std::string IniFile::ReadString(const std::string& section, const std::string& key, const std::string& def) const {
+  Found f = find(section, key);
+  if (f.keyLine == npos) return def;
+  std::string k, v;
+  keyOf(m_lines[f.keyLine], k, v);
+  if (v.size() > kMaxText) v.resize(kMaxText);
+  return v;
+}
+
+int32_t IniFile::ReadInteger(const std::string& section, const std::string& key, int32_t def) const {
+  Found f = find(section, key);
+  if (f.keyLine == npos) return def;
+  int32_t v = 0;
+  return ParseIniInteger(ReadString(section, key, ""), v) ? v : def;
+}
+
+bool IniFile::ReadBool(const std::string& section, const std::string& key, bool def) const {
+  return ReadInteger(section, key, def ? 1 : 0) != 0;
+}
+
+void IniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
+  Found f = find(section, key);
+  if (f.keyLine != npos) {
+    // Keep the key's own spelling as the file has it.
+    std::string k, v;
+    keyOf(m_lines[f.keyLine], k, v);
+    m_lines[f.keyLine] = k + "=" + value;
+  } else if (f.sectionLine != npos) {
+    m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(f.sectionEnd), key + "=" + value);
+  } else {
+    if (!m_lines.empty() && !trim(m_lines.back()).empty()) m_lines.emplace_back();
+    m_lines.push_back("[" + section + "]");
+    m_lines.push_back(key + "=" + value);
+  }
+  save();
+}
+
+void IniFile::WriteInteger(const std::string& section, const std::string& key, int32_t value) {
+  WriteString(section, key, std::to_string(value));
+}
+
+void IniFile::WriteBool(const std::string& section, const std::string& key, bool value) {
+  WriteString(section, key, value ? "1" : "0");
+}
+
+void IniFile::save() const {
+  std::string text;
+  for (const std::string& line : m_lines) text += line + "\r\n";
+  // A read-only settings file stays unwritten even where its folder would let
+  // a replacement in.
+  if (access(m_path.c_str(), F_OK) == 0 && access(m_path.c_str(), W_OK) != 0) throw IniWriteError(m_path);
+  if (!ReplaceFileContents(m_path, text.data(), text.size())) throw IniWriteError(m_path);
+}
+
+}  // namespace tempoink

@@ -1,0 +1,65 @@
+#pragma once
+// Key-by-key access to a Windows-style INI file.
+//
+// The file is kept as its lines: a read looks one key up, a write replaces or
+// adds that one key and saves the file at once, so every other line (comments,
+// unknown sections and keys, stray text) survives untouched. Section and key
+// names match without regard to ASCII letter case. Values are bytes; the
+// caller decides their code page.
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace tempoink {
+
+class IniWriteError : public std::runtime_error {
+ public:
+  explicit IniWriteError(const std::string& path) : std::runtime_error(path), m_path(path) {}
+  const std::string& path() const { return m_path; }
+
+ private:
+  std::string m_path;
+};
+
+class IniFile {
+ public:
+  // Reads the file if it exists; a missing or unreadable file reads as empty.
+  explicit IniFile(std::string path);
+
+  const std::string& path() const { return m_path; }
+
+  // A read returns the default when the section or key is missing. Texts are
+  // cut to kMaxText bytes, as the platform's profile reader did.
+  static constexpr std::size_t kMaxText = 2047;
+  std::string ReadString(const std::string& section, const std::string& key, const std::string& def) const;
+  int32_t ReadInteger(const std::string& section, const std::string& key, int32_t def) const;
+  bool ReadBool(const std::string& section, const std::string& key, bool def) const;
+
+  // A write changes one key and saves the whole file; throws IniWriteError
+  // (with the file's path) when the file cannot be written.
+  void WriteString(const std::string& section, const std::string& key, const std::string& value);
+  void WriteInteger(const std::string& section, const std::string& key, int32_t value);
+  void WriteBool(const std::string& section, const std::string& key, bool value);
+
+ private:
+  struct Found {
+    std::size_t sectionLine = npos;  // index of the section header line
+    std::size_t keyLine = npos;      // index of the key's line
+    std::size_t sectionEnd = npos;   // index after the section's last non-blank line
+  };
+  static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+  Found find(const std::string& section, const std::string& key) const;
+  void save() const;
+
+  std::string m_path;
+  std::vector<std::string> m_lines;
+};
+
+// Integer text as the profile reader takes it: optional sign and decimal
+// digits, or hexadecimal after "0x", "0X" or "$". Anything else is not a number.
+bool ParseIniInteger(const std::string& text, int32_t& out);
+
+}  // namespace tempoink

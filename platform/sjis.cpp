@@ -1,0 +1,54 @@
+#include "sjis.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <stdexcept>
+
+namespace tempoink {
+namespace {
+
+// Converts with one iconv descriptor; an unconvertible input sequence is
+// replaced by `replacement` and `skip` input bytes are passed over.
+std::string convert(const char* to, const char* from, const std::string& in, const std::string& replacement,
+                    bool* lossless) {
+  if (lossless) *lossless = true;
+  if (in.empty()) return {};
+  iconv_t cd = iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error(std::string("iconv cannot convert ") + from);
+  std::string out;
+  out.reserve(in.size() * 3 / 2 + 8);
+  char* src = const_cast<char*>(in.data());
+  std::size_t srcLeft = in.size();
+  char buffer[1024];
+  while (srcLeft > 0) {
+    char* dst = buffer;
+    std::size_t dstLeft = sizeof buffer;
+    std::size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+    out.append(buffer, sizeof buffer - dstLeft);
+    if (r != static_cast<std::size_t>(-1)) continue;
+    if (errno == E2BIG) continue;
+    // EILSEQ or EINVAL (a cut-off sequence at the end): replace one byte, or
+    // one UTF-8 character, and go on.
+    if (lossless) *lossless = false;
+    out += replacement;
+    std::size_t skip = 1;
+    if (std::string(from) == "UTF-8") {
+      unsigned char c = static_cast<unsigned char>(*src);
+      skip = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+      if (skip > srcLeft) skip = srcLeft;
+    }
+    src += skip;
+    srcLeft -= skip;
+  }
+  iconv_close(cd);
+  return out;
+}
+
+}  // namespace
+
+std::string SjisToUtf8(const std::string& sjis) { return convert("UTF-8", "CP932", sjis, "\xEF\xBF\xBD", nullptr); }
+
+std::string Utf8ToSjis(const std::string& utf8, bool* lossless) { return convert("CP932", "UTF-8", utf8, "?", lossless); }
+
+}  // namespace tempoink

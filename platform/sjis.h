@@ -1,0 +1,16 @@
+#pragma once
+// Shift-JIS (code page 932) <-> UTF-8. Files hold CP932 bytes; windows and
+// the standard streams hold Unicode.
+
+#include <string>
+
+namespace tempoink {
+
+// Bytes that are not CP932 come out as U+FFFD.
+std::string SjisToUtf8(const std::string& sjis);
+
+// Characters that CP932 cannot hold come out as "?". `lossless`, when given,
+// tells whether every character made it.
+std::string Utf8ToSjis(const std::string& utf8, bool* lossless = nullptr);
+
+}  // namespace tempoink

@@ -1,0 +1,86 @@
+#pragma once
+// The one way the program talks to the user outside its own windows: message
+// boxes and file dialogs. The desktop program answers through real dialogs,
+// a run without a display through standard error, and tests with scripted
+// replies. Texts are UTF-8.
+
+#include <deque>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace tempoink {
+
+enum class MsgButtons { Ok, YesNo };
+enum class MsgIcon { Information, Error };
+enum class MsgAnswer { Ok, Yes, No };
+
+struct FileDialogRequest {
+  std::string title;
+  std::string initialFolder;
+  std::string fileName;
+  std::string filter;  // "Text (*.a;*.b)|*.a;*.b|..."
+  int filterIndex = 1; // 1-based, as the filter entries count
+  std::string defaultExt;
+};
+
+struct FileDialogResult {
+  std::string path;
+  int filterIndex = 1;
+};
+
+class UiSeam {
+ public:
+  virtual ~UiSeam() = default;
+  // A modal box with a title, an icon and OK or Yes/No buttons.
+  virtual MsgAnswer MessageBox(const std::string& text, const std::string& title, MsgButtons buttons, MsgIcon icon) = 0;
+  // The plain notice, titled with the application title.
+  virtual void ShowMessage(const std::string& text) = 0;
+  // The general error box for a failure the command does not handle itself.
+  virtual void ShowError(const std::string& text) = 0;
+  virtual std::optional<FileDialogResult> OpenFile(const FileDialogRequest& request) = 0;
+  virtual std::optional<FileDialogResult> SaveFile(const FileDialogRequest& request) = 0;
+};
+
+// For a run that nobody watches: every message goes to the stream, a question
+// is answered No and a file dialog is cancelled, so nothing can wait forever.
+class StreamUi : public UiSeam {
+ public:
+  explicit StreamUi(std::ostream& out) : m_out(out) {}
+  MsgAnswer MessageBox(const std::string& text, const std::string& title, MsgButtons buttons, MsgIcon icon) override;
+  void ShowMessage(const std::string& text) override;
+  void ShowError(const std::string& text) override;
+  std::optional<FileDialogResult> OpenFile(const FileDialogRequest& request) override;
+  std::optional<FileDialogResult> SaveFile(const FileDialogRequest& request) override;
+
+ private:
+  std::ostream& m_out;
+};
+
+// Records what was shown and answers from queues (tests).
+class ScriptedUi : public UiSeam {
+ public:
+  struct Shown {
+    std::string kind;  // "box", "message", "error", "open", "save"
+    std::string text;  // the message text, or the dialog's initial folder
+    std::string title;
+    MsgButtons buttons = MsgButtons::Ok;
+    MsgIcon icon = MsgIcon::Information;
+    FileDialogRequest request;
+  };
+  std::vector<Shown> shown;
+  std::deque<MsgAnswer> answers;                             // for Yes/No boxes; No when empty
+  std::deque<std::optional<FileDialogResult>> fileAnswers;   // cancelled when empty
+
+  MsgAnswer MessageBox(const std::string& text, const std::string& title, MsgButtons buttons, MsgIcon icon) override;
+  void ShowMessage(const std::string& text) override;
+  void ShowError(const std::string& text) override;
+  std::optional<FileDialogResult> OpenFile(const FileDialogRequest& request) override;
+  std::optional<FileDialogResult> SaveFile(const FileDialogRequest& request) override;
+
+ private:
+  std::optional<FileDialogResult> nextFile(const char* kind, const FileDialogRequest& request);
+};
+
+}  // namespace tempoink
