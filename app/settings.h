@@ -2,41 +2,16 @@
 // Every value that survives from one run to the next, and the INI file
 // ("Tempoink.ini" beside the program) that holds them.
 
-#include <array>
 #include <cstdint>
 #include <string>
+
+#include "stamp_font.h"
 
 namespace tempoink {
 
 class IniFile;
 
 inline constexpr const char* kSettingsFileName = "Tempoink.ini";
-
-// Colour values: red in the low byte, then green, then blue.
-using ColorRef = uint32_t;
-inline constexpr ColorRef Rgb(uint8_t r, uint8_t g, uint8_t b) { return r | (g << 8) | (b << 16); }
-
-inline constexpr int kPaletteSize = 19;
-inline constexpr int kSlotWhite = 15;
-inline constexpr int kSlotNone = 16;  // "透明": no background, no outline
-inline constexpr int kSlotCustom1 = 17;
-inline constexpr int kSlotCustom2 = 18;
-
-// The 16 standard colours, "透明" and the two custom colours.
-struct StampPalette {
-  std::array<ColorRef, kPaletteSize> slots;
-  StampPalette();
-  ColorRef operator[](int slot) const { return slots.at(static_cast<std::size_t>(slot)); }
-};
-
-// The font the stamp is drawn with. Name is CP932 bytes.
-struct StampFont {
-  std::string Name = "Arial Black";
-  int32_t Charset = 0;  // 0 ANSI, 128 Shift-JIS
-  int32_t Style = 0;    // 1 bold, 2 italic, 4 underline, 8 strike-out
-  int32_t Size = 12;    // points
-  ColorRef Color = Rgb(0xFF, 0xFF, 0xFF);
-};
 
 struct WindowBounds {
   int32_t Top = 0, Left = 0, Width = 640, Height = 480;

@@ -26,7 +26,7 @@ bool writeAll(int fd, const char* p, std::size_t n) {
 
 }  // namespace
 
-bool ReplaceFileContents(const std::string& path, const void* data, std::size_t size) {
+bool ReplaceFileContents(const std::string& path, const void* data, std::size_t size, std::optional<int64_t> mtime) {
   std::string pattern = path + ".tmp-XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
@@ -44,6 +44,10 @@ bool ReplaceFileContents(const std::string& path, const void* data, std::size_t 
     mode &= ~mask;
   }
   bool ok = writeAll(fd, static_cast<const char*>(data), size) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
+  if (ok && mtime) {
+    struct timespec times[2] = {{static_cast<time_t>(*mtime), 0}, {static_cast<time_t>(*mtime), 0}};
+    ok = futimens(fd, times) == 0;
+  }
   ok = (::close(fd) == 0) && ok;
   if (ok && ::rename(name.data(), path.c_str()) == 0) return true;
   ::unlink(name.data());

@@ -4,12 +4,16 @@
 // the target only once it is complete and flushed to disk.
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace tempoink {
 
 // True when the whole content is in place at path. On failure the old file
 // (if any) is untouched and no temporary file is left behind.
-bool ReplaceFileContents(const std::string& path, const void* data, std::size_t size);
+// With `mtime` (seconds since 1970), the file gets that last-write time.
+bool ReplaceFileContents(const std::string& path, const void* data, std::size_t size,
+                         std::optional<int64_t> mtime = std::nullopt);
 
 }  // namespace tempoink

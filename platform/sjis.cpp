@@ -1,5 +1,7 @@
 #include "sjis.h"
 
+#include "codepage.h"
+
 #include <iconv.h>
 
 #include <cerrno>
@@ -50,5 +52,14 @@ std::string convert(const char* to, const char* from, const std::string& in, con
 std::string SjisToUtf8(const std::string& sjis) { return convert("UTF-8", "CP932", sjis, "\xEF\xBF\xBD", nullptr); }
 
 std::string Utf8ToSjis(const std::string& utf8, bool* lossless) { return convert("CP932", "UTF-8", utf8, "?", lossless); }
+
+}  // namespace tempoink
+
+namespace tempoink {
+
+std::string AnsiToUtf8(const std::string& bytes, int charset) {
+  if (charset == 128) return SjisToUtf8(bytes);
+  return convert("UTF-8", "CP1252", bytes, "?", nullptr);
+}
 
 }  // namespace tempoink

@@ -1,0 +1,39 @@
+#pragma once
+// The current photo: its path, the pixels as decoded and as stamped, its
+// photo information, and the sizes stamping derives from it.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "bitmap.h"
+#include "dsc_data.h"
+
+namespace tempoink {
+
+struct DocumentState {
+  bool Loaded = false;
+  std::string FileName;  // the last path decoded successfully
+  bool Stamped = false;  // WorkBitmap carries a stamp not yet saved
+  TDateTime StampDate = 0;
+  bool IsBmp = false;  // the last path given to the loader ends in ".BMP"
+  int32_t SourceQuality = 0;
+  int32_t ShortSidePixels = 480;
+  int32_t ServiceFontHeight = 0;
+  int32_t PixelsPerCm = 0;
+  TDscData CurrentDscData;
+  // The source's bytes through the end of its Exif segment, read with
+  // CurrentDscData (so it always belongs to the current photo).
+  std::vector<uint8_t> ExifHeader;
+  Bitmap SourceBitmap;  // as decoded, never stamped
+  Bitmap WorkBitmap;    // as shown, stamped and saved
+};
+
+// ShortSidePixels * serviceSize / 180: the pixel height of serviceSize / 2
+// millimetres on a print whose short side is 90 mm.
+inline int32_t ServiceFontHeightFor(int32_t shortSide, int32_t serviceSize) {
+  return static_cast<int32_t>(static_cast<int64_t>(shortSide) * serviceSize / 180);
+}
+inline int32_t PixelsPerCmFor(int32_t shortSide) { return shortSide * 10 / 90; }
+
+}  // namespace tempoink

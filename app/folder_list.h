@@ -1,0 +1,34 @@
+#pragma once
+// The names of a folder's JPEG and BMP photos ("*.jpg", "*.jpeg", "*.bmp",
+// any letter case, hidden files excepted), sorted without regard to case.
+
+#include <string>
+#include <vector>
+
+namespace tempoink {
+
+class FolderList {
+ public:
+  // Re-reads the list for folder (which ends in a separator); a folder that
+  // cannot be read gives an empty list.
+  void Read(const std::string& folder);
+
+  const std::vector<std::string>& Items() const { return m_items; }
+  int Count() const { return static_cast<int>(m_items.size()); }
+  const std::string& operator[](int i) const { return m_items.at(static_cast<std::size_t>(i)); }
+  // Position of a name (compared without regard to case), -1 when absent.
+  int IndexOf(const std::string& name) const;
+  const std::string& Folder() const { return m_folder; }
+
+  static bool IsPhotoName(const std::string& name);
+
+ private:
+  std::string m_folder;
+  std::vector<std::string> m_items;
+};
+
+// ASCII letter case folded, as the file search compared names.
+bool EqualsIgnoreCase(const std::string& a, const std::string& b);
+bool LessIgnoreCase(const std::string& a, const std::string& b);
+
+}  // namespace tempoink

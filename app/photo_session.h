@@ -1,0 +1,117 @@
+#pragma once
+// The program's commands on the current photo, as plain logic over the
+// settings and the document: loading, navigation, the stamp text, stamping,
+// rotation, saving and the folder batch. The main window and the headless
+// program both drive one of these; windows only read their controls into
+// the settings, call a command and show what it reports through the view.
+
+#include <functional>
+#include <string>
+
+#include "comment_list.h"
+#include "document_state.h"
+#include "folder_list.h"
+#include "session_view.h"
+#include "settings.h"
+#include "ui_seam.h"
+
+namespace tempoink {
+
+class PhotoSession {
+ public:
+  using Clock = std::function<TDateTime()>;
+
+  PhotoSession(AppSettings& settings, UiSeam& ui, SessionView& view, Clock clock);
+
+  AppSettings& settings;
+  UiSeam& ui;
+  SessionView& view;
+  Clock now;
+
+  DocumentState doc;
+  FolderList Flist;
+  CommentList comments;
+  // The open dialog's file name: the photo that navigation counts from.
+  std::string OpenDialogFileName;
+  bool CancelFlag = false;
+
+  // The stamp's date-and-time text (single-byte) and its kept time pattern.
+  std::string StampText;
+  std::string TimePattern = "hh:mm";
+  // The date and time pickers of the bottom panel (date source 3).
+  TDateTime PickerDate = 0, PickerTime = 0;
+
+  // -- loading ------------------------------------------------------------
+  // Loads a JPEG or BMP; reports a failure itself. True when it loaded.
+  bool LoadPhoto(const std::string& path);
+  void ReloadPhoto();
+
+  // -- opening and navigation ---------------------------------------------
+  void OpenSelectedFile();
+  void MoveToIndex(int k);
+  // tag 0 first, 1 previous, 2 next, 3 last.
+  void GoBack(int tag);
+  void UpdateNavButtons();
+  int CursorPosition() const;
+
+  // -- leaving a stamped photo --------------------------------------------
+  void AskSaveStamped();
+
+  // -- the stamp text -----------------------------------------------------
+  TDateTime GetStampDateTime();
+  void MakeStampText();
+  // The shooting-information line of the current photo (status panel 9), CP932.
+  std::string ShootingInfoText;
+
+  // -- stamping and rotation ----------------------------------------------
+  // The comment the stamp would carry now (CP932), by the comment choice.
+  std::string CurrentComment() const;
+  void StampOneBtnClick();
+  void RotateBtnClick(bool clockwise);
+
+  // -- saving -------------------------------------------------------------
+  void SaveImage(const std::string& path);
+  // "名前を指定して保存": asks for a name, then saves.
+  void SaveAs();
+  // "上書き保存": saves over the photo's own file.
+  void SaveOver();
+  // The save dialog's filter index (1 JPEG, 2 BMP) and default extension.
+  int SaveDialogFilterIndex() const;
+  std::string SaveDialogDefaultExt() const;
+  std::string SaveDialogFolder() const;
+  std::string ProposedSaveName(const std::string& folder) const;
+  // The folder batch; returns the number of files that failed to load or save.
+  int StampFolderBtnClick();
+
+  // While a long command runs (rotation, the batch), the window lets
+  // messages through; commands that arrive then must be refused.
+  bool InLongCommand() const { return m_longCommand > 0; }
+
+ private:
+  struct LongCommand {
+    explicit LongCommand(PhotoSession& s) : session(s) { ++session.m_longCommand; }
+    ~LongCommand() { --session.m_longCommand; }
+    PhotoSession& session;
+  };
+  void showLoadFailure(const std::string& path);
+  bool saveBytes(const std::string& path);
+
+  int m_longCommand = 0;
+  bool m_lastSaveFailed = false;
+};
+
+// The texts of the program's own messages.
+namespace msg {
+inline constexpr const char* kTitle = "Tempoink";
+inline constexpr const char* kCannotRead = " を読み込めません";
+inline constexpr const char* kSaveStamped = "スタンプした画像を保存しますか？";
+inline constexpr const char* kCommentFont =
+    "現在指定されているフォントではコメントを表示できません\r日本語フォントを指定してください";
+inline constexpr const char* kNoMemoryToRotate = "メモリ不足のため回転できません";
+inline constexpr const char* kWrongExtension = "拡張子が間違っています";
+inline constexpr const char* kNoDiskSpace = "ディスク容量に余裕が有りません";
+inline constexpr const char* kCannotSave = " を保存できませんでした";
+inline constexpr const char* kSaveFilter = "JPEG File (*.jpg,*.jpeg)|*.jpg;*.jpeg|BMP File (*.bmp)|*.bmp";
+}  // namespace msg
+
+}  // namespace tempoink

@@ -1,0 +1,92 @@
+// Stamping one photo and turning it.
+#include <new>
+
+#include "long_path_name.h"
+#include "photo_session.h"
+#include "rotation.h"
+#include "stamp_draw.h"
+#include "stamp_layout.h"
+
+namespace tempoink {
+
+std::string PhotoSession::CurrentComment() const {
+  switch (settings.CommentSelect) {
+    case 1:
+      return settings.CommentComMessage;
+    case 2:
+      return comments.CommentAt(Flist.IndexOf(NamePart(doc.FileName)));
+    default:
+      return {};
+  }
+}
+
+void PhotoSession::StampOneBtnClick() {
+  if (!doc.Loaded) return;
+  std::string comment = CurrentComment();
+  StampFont& font = settings.Font;
+  if (!CanShowComment(comment, font.Charset)) {
+    ui.MessageBox(msg::kCommentFont, msg::kTitle, MsgButtons::Ok, MsgIcon::Information);
+    return;
+  }
+  switch (TakeRotationCommand(comment)) {
+    case RotationCommand::Right:
+      RotateBtnClick(true);
+      break;
+    case RotationCommand::Left:
+      RotateBtnClick(false);
+      break;
+    case RotationCommand::None:
+      break;
+  }
+  view.BeginBusy();
+  if (doc.Stamped) ReloadPhoto();
+  if (settings.FontSizeSelect == 1) font.SetCharHeight(doc.ServiceFontHeight);
+
+  std::string line = ComposeStampLine(StampText, settings.BasicInfoSfz == 1, ShootingInfoText, font.Charset, comment,
+                          settings.DateTimePosition);
+  const TextExtent zero = MeasureText(font, "0");
+  if (font.Style & kStyleItalic) line += ItalicPadding(zero.width, MeasureText(font, " ").width);
+  const int h0 = zero.height;
+  const Margins margins = StampMargins(settings.DateTimeMaginUnit, h0, settings.DateTimeLrChar, settings.DateTimeTbChar,
+                                       settings.DateTimeLrMm, settings.DateTimeTbMm, doc.PixelsPerCm);
+  const int tw = MeasureText(font, line).width;
+  const Point at = StampPosition(settings.DateTimePosition, doc.WorkBitmap.Width(), doc.WorkBitmap.Height(), tw, h0,
+                                 margins);
+  StampStyle style;
+  style.style2Page = settings.FontStyle2Page;
+  style.emboss = settings.FontEmboss;
+  style.palette = settings.Palette;
+  DrawStamp(line, doc.WorkBitmap, font, settings.FontBackGroundColor, settings.FontAroundColor, at.x, at.y, style);
+  view.RefreshView();
+  doc.Stamped = true;
+  view.EndBusy();
+}
+
+void PhotoSession::RotateBtnClick(bool clockwise) {
+  LongCommand running(*this);
+  view.BeginRotation();
+  std::string shown = RotationBar(0, 1);
+  view.RotationProgress(shown);
+  try {
+    const int h = doc.SourceBitmap.Height();
+    view.ProcessEvents();
+    RotateBitmap(doc.SourceBitmap, clockwise, [&](int y) {
+      view.ProcessEvents();
+      // The bar is redrawn only when a cell fills.
+      std::string bar = RotationBar(y, h);
+      if (bar != shown) view.RotationProgress(shown = bar);
+    });
+  } catch (const std::bad_alloc&) {
+    ui.ShowMessage(msg::kNoMemoryToRotate);
+  } catch (const BitmapError&) {
+    ui.ShowMessage(msg::kNoMemoryToRotate);
+  }
+  view.RotationProgress(FullRotationBar());
+  doc.WorkBitmap = doc.SourceBitmap;
+  view.RefreshView();
+  view.SetStatusPanel(3, std::to_string(doc.WorkBitmap.Width()) + "x" + std::to_string(doc.WorkBitmap.Height()));
+  doc.Stamped = false;
+  view.EndRotation();
+}
+
+}  // namespace tempoink

@@ -1,0 +1,30 @@
+#pragma once
+// The proposed name (without folder) of a saved photo.
+
+#include <string>
+
+#include "date_time.h"
+
+namespace tempoink {
+
+struct SaveNameOptions {
+  int saveFileName = 1;       // 0 keep, 1 keep with backup, 2 date name
+  int saveFileExtention = 0;  // 0 ".jpg", 1 ".jpeg"
+  bool yyyy = false;          // four-digit year in date names
+  int jpegQuality = 0;        // 4 = BMP output
+};
+
+// "000" + n, of it the last `count` characters.
+std::string LastDigits(int n, int count);
+// "yymmdd-hhmmss" (or "yyyymmdd-hhmmss") and the output's extension.
+std::string MakeDateFileName(TDateTime moment, const SaveNameOptions& o);
+// name, or name with "(1)", "(2)", ... before its extension: the first that
+// folder (ending in a separator) does not hold.
+std::string MakeUniqueFileName(const std::string& name, const std::string& folder);
+// The name proposed for saving the photo at sourcePath into folder.
+std::string MakeSaveFileName(const std::string& folder, const std::string& sourcePath, bool isBmp,
+                             TDateTime stampDate, const SaveNameOptions& o);
+// Replaces the text from the name's last "." on, or appends ext.
+std::string ChangeFileExt(const std::string& name, const std::string& ext);
+
+}  // namespace tempoink

@@ -1,0 +1,83 @@
+#include "save_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+
+#include "file_replace.h"
+#include "output_names.h"
+
+namespace tempoink {
+namespace {
+
+std::string lowerExtension(const std::string& path) {
+  std::size_t dot = path.find_last_of('.');
+  std::size_t slash = path.find_last_of('/');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  std::string ext = path.substr(dot);
+  for (char& c : ext)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return ext;
+}
+
+}  // namespace
+
+std::optional<int> JpegQualityFor(int jpegQuality, int sourceQuality) {
+  switch (jpegQuality) {
+    case 0: return sourceQuality;
+    case 1: return 88;
+    case 2: return 97;
+    case 3: return 100;
+    default: return std::nullopt;
+  }
+}
+
+bool SaveExtensionFits(const std::string& path, int jpegQuality) {
+  const std::string ext = lowerExtension(path);
+  if (jpegQuality == 4) return ext == ".bmp";
+  return ext.compare(0, 3, ".jp") == 0 && ext.size() >= 3;
+}
+
+bool MakeBackup(const std::string& path) {
+  const std::string backup = ChangeFileExt(path, ".bak");
+  struct stat st {};
+  if (::lstat(backup.c_str(), &st) == 0) return false;  // the oldest backup stays
+  if (::lstat(path.c_str(), &st) != 0) return false;
+  return ::rename(path.c_str(), backup.c_str()) == 0;
+}
+
+std::vector<uint8_t> JoinExifHeader(const std::vector<uint8_t>& header, const std::vector<uint8_t>& encoded) {
+  static const uint8_t kJfifOpening[] = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0x00};
+  if (encoded.size() < 20 || std::memcmp(encoded.data(), kJfifOpening, sizeof kJfifOpening) != 0)
+    throw std::runtime_error("the encoder's output does not begin with a JFIF segment");
+  std::vector<uint8_t> out;
+  out.reserve(header.size() + encoded.size());
+  out.insert(out.end(), header.begin(), header.end());
+  out.insert(out.end(), kStampComment, kStampComment + kStampCommentSize);
+  out.insert(out.end(), encoded.begin() + kStampCommentSize, encoded.end());
+  return out;
+}
+
+int64_t FreeSpace(const std::string& folder) {
+  struct statvfs vfs {};
+  if (::statvfs(folder.empty() ? "." : folder.c_str(), &vfs) != 0) return -1;
+  return static_cast<int64_t>(vfs.f_bavail) * static_cast<int64_t>(vfs.f_frsize);
+}
+
+bool WriteOutputFile(const std::string& path, const std::vector<uint8_t>& bytes, std::optional<TDateTime> fileTime) {
+  std::optional<int64_t> mtime;
+  if (fileTime) {
+    // A DOS date-time holds even seconds.
+    int64_t seconds = UnixFromLocalDateTime(*fileTime);
+    mtime = seconds - (((seconds % 2) + 2) % 2);
+  }
+  return ReplaceFileContents(path, bytes.data(), bytes.size(), mtime);
+}
+
+}  // namespace tempoink

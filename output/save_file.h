@@ -1,0 +1,43 @@
+#pragma once
+// Writing a saved photo: the extension check, the backup, the bytes of the
+// JPEG with the source's Exif header, the free-space test and the safe write.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bitmap.h"
+#include "date_time.h"
+
+namespace tempoink {
+
+// FF FE 00 12 "Tempoink v0.32 ": written over the first 19 bytes of the
+// encoder's output when the Exif header goes in front of it.
+inline constexpr char kStampComment[] = "\xFF\xFE\x00\x12Tempoink v0.32 ";
+inline constexpr std::size_t kStampCommentSize = 19;
+
+// Quality for JPEG.Quality 0..3 (0 = the source's own); nothing for 4 (BMP).
+std::optional<int> JpegQualityFor(int jpegQuality, int sourceQuality);
+
+// The extension of path fits the output: ".bmp" for 4, ".jp*" otherwise.
+bool SaveExtensionFits(const std::string& path, int jpegQuality);
+
+// Moves the file at path to path with ".bak" for its extension, unless a
+// backup is there already. False when nothing was moved.
+bool MakeBackup(const std::string& path);
+
+// The header, the stamp comment over the encoder's first 19 bytes, and the
+// rest of the encoder's output. Throws std::runtime_error when the encoder's
+// output does not open with SOI and a JFIF segment.
+std::vector<uint8_t> JoinExifHeader(const std::vector<uint8_t>& exifHeader, const std::vector<uint8_t>& encoded);
+
+// Free bytes of the file system that holds folder; -1 when there is none.
+int64_t FreeSpace(const std::string& folder);
+
+// Writes the bytes to path through a temporary file beside it, gives it the
+// file time when asked (local day count, to the even second below) and puts
+// it in place. On failure the old file is untouched and nothing stray stays.
+bool WriteOutputFile(const std::string& path, const std::vector<uint8_t>& bytes, std::optional<TDateTime> fileTime);
+
+}  // namespace tempoink

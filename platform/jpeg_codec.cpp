@@ -1,0 +1,174 @@
+#include "jpeg_codec.h"
+
+// clang-format off
+#include <cstdio>
+#include <jpeglib.h>
+#include <jerror.h>
+// clang-format on
+
+#include <csetjmp>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace tempoink {
+namespace {
+
+// The error manager: errors jump back to the call that started the work,
+// with the library's message kept; a stream that ends early counts as an
+// error too.
+struct ErrorManager {
+  jpeg_error_mgr pub;
+  std::jmp_buf jump;
+  char message[JMSG_LENGTH_MAX];
+};
+
+void onError(j_common_ptr cinfo) {
+  auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+  (*cinfo->err->format_message)(cinfo, err->message);
+  std::longjmp(err->jump, 1);
+}
+
+void onMessage(j_common_ptr cinfo, int level) {
+  if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) onError(cinfo);
+}
+
+void attach(ErrorManager& err, j_common_ptr cinfo) {
+  cinfo->err = jpeg_std_error(&err.pub);
+  err.pub.error_exit = onError;
+  err.pub.emit_message = onMessage;
+  err.message[0] = '\0';
+}
+
+// Reads the header of a stream in memory; fills width and height.
+void readHeader(const std::vector<uint8_t>& bytes, int& width, int& height) {
+  jpeg_decompress_struct cinfo;
+  ErrorManager err;
+  attach(err, reinterpret_cast<j_common_ptr>(&cinfo));
+  if (setjmp(err.jump)) {
+    jpeg_destroy_decompress(&cinfo);
+    throw JpegError(err.message);
+  }
+  jpeg_create_decompress(&cinfo);
+  jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
+  jpeg_read_header(&cinfo, TRUE);
+  width = static_cast<int>(cinfo.image_width);
+  height = static_cast<int>(cinfo.image_height);
+  jpeg_destroy_decompress(&cinfo);
+}
+
+// Each libjpeg call sequence runs in a function of its own whose locals are
+// not changed after setjmp; what it fills lives in the caller's frame.
+bool decodeInto(const std::vector<uint8_t>& bytes, int scale, Bitmap* out, std::string* message) {
+  jpeg_decompress_struct cinfo;
+  ErrorManager err;
+  attach(err, reinterpret_cast<j_common_ptr>(&cinfo));
+  if (setjmp(err.jump)) {
+    jpeg_destroy_decompress(&cinfo);
+    *message = err.message;
+    return false;
+  }
+  jpeg_create_decompress(&cinfo);
+  jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
+  jpeg_read_header(&cinfo, TRUE);
+  cinfo.out_color_space = JCS_EXT_BGR;
+  cinfo.scale_num = 1;
+  cinfo.scale_denom = static_cast<unsigned>(scale);
+  jpeg_start_decompress(&cinfo);
+  if (static_cast<int>(cinfo.output_width) != out->Width() || static_cast<int>(cinfo.output_height) != out->Height()) {
+    jpeg_destroy_decompress(&cinfo);
+    *message = "unexpected output size";
+    return false;
+  }
+  while (cinfo.output_scanline < cinfo.output_height) {
+    JSAMPROW row = out->ScanLine(static_cast<int>(cinfo.output_scanline));
+    jpeg_read_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_decompress(&cinfo);
+  jpeg_destroy_decompress(&cinfo);
+  return true;
+}
+
+struct EncodeTarget {
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+};
+
+bool encodeInto(const Bitmap& bitmap, int quality, EncodeTarget* target, std::string* message) {
+  jpeg_compress_struct cinfo;
+  ErrorManager err;
+  attach(err, reinterpret_cast<j_common_ptr>(&cinfo));
+  if (setjmp(err.jump)) {
+    jpeg_destroy_compress(&cinfo);
+    *message = err.message;
+    return false;
+  }
+  jpeg_create_compress(&cinfo);
+  jpeg_mem_dest(&cinfo, &target->buffer, &target->size);
+  cinfo.image_width = static_cast<JDIMENSION>(bitmap.Width());
+  cinfo.image_height = static_cast<JDIMENSION>(bitmap.Height());
+  cinfo.input_components = 3;
+  cinfo.in_color_space = JCS_EXT_BGR;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, quality, TRUE);
+  jpeg_start_compress(&cinfo, TRUE);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    JSAMPROW row = const_cast<JSAMPROW>(bitmap.ScanLine(static_cast<int>(cinfo.next_scanline)));
+    jpeg_write_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  return true;
+}
+
+}  // namespace
+
+JpegImage JpegImage::FromFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw JpegError("cannot open " + path);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+  if (in.bad()) throw JpegError("cannot read " + path);
+  return FromBytes(std::move(bytes));
+}
+
+JpegImage JpegImage::FromBytes(std::vector<uint8_t> bytes) {
+  if (bytes.empty()) throw JpegError("Empty input file");
+  JpegImage image;
+  readHeader(bytes, image.m_width, image.m_height);
+  if (!Bitmap::SizeAllowed(image.m_width, image.m_height))
+    throw JpegError("image size " + std::to_string(image.m_width) + " x " + std::to_string(image.m_height) +
+                    " is not supported");
+  image.m_bytes = std::move(bytes);
+  return image;
+}
+
+Bitmap JpegImage::Decode(int scale) const {
+  if (scale != 1 && scale != 2 && scale != 4 && scale != 8) throw JpegError("unsupported scale");
+  // libjpeg's scaled size: ceil(size / scale).
+  Bitmap out((m_width + scale - 1) / scale, (m_height + scale - 1) / scale, 24);
+  std::string message;
+  if (!decodeInto(m_bytes, scale, &out, &message)) throw JpegError(message);
+  return out;
+}
+
+std::vector<uint8_t> EncodeJpeg(const Bitmap& source, int quality) {
+  Bitmap converted;
+  const Bitmap* bitmap = &source;
+  if (source.BitCount() != 24) {
+    converted = source;
+    converted.ConvertTo24();
+    bitmap = &converted;
+  }
+  if (bitmap->empty()) throw JpegError("nothing to encode");
+  EncodeTarget target;
+  std::string message;
+  const bool ok = encodeInto(*bitmap, quality, &target, &message);
+  std::vector<uint8_t> out;
+  if (ok) out.assign(target.buffer, target.buffer + target.size);
+  std::free(target.buffer);
+  if (!ok) throw JpegError(message);
+  return out;
+}
+
+}  // namespace tempoink

@@ -1,0 +1,39 @@
+#pragma once
+// Drawing one line of stamp text into a 24-bit bitmap: coloured (body,
+// optional background cell and one-pixel outline) or embossed (a relief that
+// brightens and darkens the photo underneath).
+
+#include <string>
+
+#include "bitmap.h"
+#include "stamp_font.h"
+
+class QFont;
+
+namespace tempoink {
+
+struct StampStyle {
+  int style2Page = 0;  // 0 coloured, 1 embossed
+  int emboss = 5;      // relief strength 1..9
+  StampPalette palette;
+};
+
+// The font as drawn: its em size in pixels at 96 dots per inch.
+QFont MakeQFont(const StampFont& font);
+
+struct TextExtent {
+  int width = 0;   // advance width
+  int height = 0;  // the font's full line height
+};
+// Measures single-byte text (read by the font's character set).
+TextExtent MeasureText(const StampFont& font, const std::string& text);
+
+// Draws text with the top-left of its cell at (x, y). Other depths than 24
+// bits are brought to 24 bits first.
+void DrawStamp(const std::string& text, Bitmap& target, const StampFont& font, int backSlot, int aroundSlot, int x,
+               int y, const StampStyle& style);
+void DrawColorStamp(const std::string& text, Bitmap& target, const StampFont& font, int backSlot, int aroundSlot,
+                    int x, int y, const StampPalette& palette);
+void DrawEmbossStamp(const std::string& text, Bitmap& target, const StampFont& font, int x, int y, int strength);
+
+}  // namespace tempoink

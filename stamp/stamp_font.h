@@ -1,0 +1,48 @@
+#pragma once
+// The colours and the font a stamp is drawn with.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace tempoink {
+
+// Colour values: red in the low byte, then green, then blue.
+using ColorRef = uint32_t;
+inline constexpr ColorRef Rgb(uint8_t r, uint8_t g, uint8_t b) { return r | (g << 8) | (b << 16); }
+
+inline constexpr int kPaletteSize = 19;
+inline constexpr int kSlotWhite = 15;
+inline constexpr int kSlotNone = 16;  // "透明": no background, no outline
+inline constexpr int kSlotCustom1 = 17;
+inline constexpr int kSlotCustom2 = 18;
+
+// The 16 standard colours, "透明" and the two custom colours.
+struct StampPalette {
+  std::array<ColorRef, kPaletteSize> slots;
+  StampPalette();
+  ColorRef operator[](int slot) const { return slots.at(static_cast<std::size_t>(slot)); }
+};
+
+// The font the stamp is drawn with. Name is CP932 bytes.
+struct StampFont {
+  std::string Name = "Arial Black";
+  int32_t Charset = 0;  // 0 ANSI, 128 Shift-JIS
+  int32_t Style = 0;    // 1 bold, 2 italic, 4 underline, 8 strike-out
+  int32_t Size = 12;    // points
+  // Pixels: negative is the character height without internal leading (the
+  // em size), positive the whole cell height; 0 means "from Size".
+  int32_t Height = 0;
+  ColorRef Color = Rgb(0xFF, 0xFF, 0xFF);
+
+  // Sets the character height in pixels; the size in points follows it, as
+  // at 96 dots per inch.
+  void SetCharHeight(int32_t pixels);
+  // The em size in pixels at 96 dots per inch.
+  int32_t EmPixels() const;
+};
+
+inline constexpr int32_t kShiftJisCharset = 128;
+inline constexpr int32_t kStyleBold = 1, kStyleItalic = 2, kStyleUnderline = 4, kStyleStrikeOut = 8;
+
+}  // namespace tempoink

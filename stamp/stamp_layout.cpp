@@ -1,0 +1,67 @@
+#include "stamp_layout.h"
+
+namespace tempoink {
+
+bool CanShowComment(const std::string& comment, int charset) {
+  if (comment.empty() || charset == 128) return true;
+  for (unsigned char c : comment)
+    if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xEF)) return false;
+  return true;
+}
+
+RotationCommand TakeRotationCommand(std::string& comment) {
+  if (comment.size() < 2 || comment[0] != '%') return RotationCommand::None;
+  const RotationCommand command = comment[1] == 'R' ? RotationCommand::Right : RotationCommand::Left;
+  comment.erase(0, 2);
+  if (!comment.empty() && comment[0] == ',') comment.erase(0, 1);
+  return command;
+}
+
+std::string ComposeStampLine(const std::string& stampText, bool withShootingInfo, const std::string& shootingInfo,
+                             int charset, const std::string& comment, int position) {
+  std::string line = stampText;
+  if (withShootingInfo) {
+    std::string info = shootingInfo;
+    if (charset != 128) {
+      const std::size_t pm = info.find("\x81\x7D");
+      if (pm != std::string::npos) info.replace(pm, 2, 1, static_cast<char>(0xB1));
+    }
+    line += ' ';
+    line += info;
+  }
+  if (!comment.empty()) {
+    const bool rightCorner = position == 1 || position == 3;
+    if (stampText.empty()) {
+      line = comment;
+    } else if (rightCorner) {
+      line = std::string(comment).append("  ").append(line);
+    } else {
+      line.append("  ").append(comment);
+    }
+  }
+  return line;
+}
+
+std::string ItalicPadding(int zeroWidth, int blankWidth) {
+  int n = blankWidth > 0 ? zeroWidth / blankWidth : 4;
+  if (n > 4) n = 4;
+  if (n < 0) n = 0;
+  return std::string(static_cast<std::size_t>(n) + 1, ' ');
+}
+
+Margins StampMargins(int unit, int h0, int lrChar, int tbChar, int lrMm, int tbMm, int pixelsPerCm) {
+  switch (unit) {
+    case 1: return {h0 * lrChar / 2, h0 * tbChar / 2};
+    case 2: return {lrMm * pixelsPerCm / 10, tbMm * pixelsPerCm / 10};
+    default: return {h0, h0 / 3};
+  }
+}
+
+Point StampPosition(int position, int width, int height, int textWidth, int h0, Margins m) {
+  if (position > 3) return {(width - textWidth) / 2, (height - h0) / 2};
+  const bool left = position == 0 || position == 2;
+  const bool top = position == 0 || position == 1;
+  return {left ? m.mx : width - textWidth - m.mx, top ? m.my : height - h0 - m.my};
+}
+
+}  // namespace tempoink

@@ -1,0 +1,41 @@
+#pragma once
+// Composing the stamp line and placing it on the photo.
+
+#include <string>
+
+namespace tempoink {
+
+// True when the font's character set can show the comment: always for
+// Shift-JIS fonts; for others only without Shift-JIS lead bytes.
+bool CanShowComment(const std::string& comment, int charset);
+
+enum class RotationCommand { None, Right, Left };
+
+// A comment of two or more characters starting with "%" asks for a turn:
+// "%R" right, "%" and anything else left. The two characters (and a "," right
+// after them) are taken off the comment.
+RotationCommand TakeRotationCommand(std::string& comment);
+
+// The stamp line from the date text, the shooting information (when asked
+// for) and the comment, by the corner: right-hand corners (1, 3) put the
+// comment first. For a non-Japanese font the first "±" (CP932) of the
+// shooting information becomes the Western 0xB1.
+std::string ComposeStampLine(const std::string& stampText, bool withShootingInfo, const std::string& shootingInfo,
+                             int charset, const std::string& comment, int position);
+
+// n + 1 blanks for an italic font, n = width of "0" / width of " ", at most 4.
+std::string ItalicPadding(int zeroWidth, int blankWidth);
+
+struct Margins {
+  int mx = 0, my = 0;
+};
+// unit 0: h0 and h0 / 3; 1: half character heights; 2: millimetres on a print.
+Margins StampMargins(int unit, int h0, int lrChar, int tbChar, int lrMm, int tbMm, int pixelsPerCm);
+
+struct Point {
+  int x = 0, y = 0;
+};
+// Top-left of the stamp line for a corner (0..3) or the centre (above 3).
+Point StampPosition(int position, int width, int height, int textWidth, int h0, Margins m);
+
+}  // namespace tempoink
