@@ -31,8 +31,10 @@ class PhotoSession {
   DocumentState doc;
   FolderList Flist;
   CommentList comments;
-  // The open dialog's file name: the photo that navigation counts from.
+  // The open dialog's file name: the photo that navigation counts from; and
+  // its initial folder, where the comment list's dialogs start too.
   std::string OpenDialogFileName;
+  std::string OpenDialogInitialFolder;
   bool CancelFlag = false;
 
   // The stamp's date-and-time text (single-byte) and its kept time pattern.
@@ -80,12 +82,20 @@ class PhotoSession {
   std::string SaveDialogDefaultExt() const;
   std::string SaveDialogFolder() const;
   std::string ProposedSaveName(const std::string& folder) const;
-  // The folder batch; returns the number of files that failed to load or save.
-  int StampFolderBtnClick();
+  // The folder batch.
+  struct BatchResult {
+    int total = 0;      // photos in the folder (0 when the run did not start)
+    int processed = 0;  // stamped and saved
+    int failed = 0;     // not loaded, or not saved
+    bool cancelled = false;
+  };
+  BatchResult StampFolderBtnClick();
 
   // While a long command runs (rotation, the batch), the window lets
   // messages through; commands that arrive then must be refused.
   bool InLongCommand() const { return m_longCommand > 0; }
+  // Whether the last SaveImage wrote nothing (refused or failed).
+  bool LastSaveFailed() const { return m_lastSaveFailed; }
 
  private:
   struct LongCommand {

@@ -90,7 +90,7 @@ void PhotoSession::SaveOver() {
   if (doc.Loaded) SaveImage(doc.FileName);
 }
 
-int PhotoSession::StampFolderBtnClick() {
+PhotoSession::BatchResult PhotoSession::StampFolderBtnClick() {
   // Every comment the run could stamp must fit the font.
   bool commentsFit = true;
   if (settings.CommentSelect == 1) commentsFit = CanShowComment(settings.CommentComMessage, settings.Font.Charset);
@@ -99,7 +99,7 @@ int PhotoSession::StampFolderBtnClick() {
   if (!commentsFit) {
     ui.MessageBox(msg::kCommentFont, msg::kTitle, MsgButtons::Ok, MsgIcon::Information);
     view.RepaintPicture();
-    return 0;
+    return {};
   }
 
   FileDialogRequest request;
@@ -109,29 +109,34 @@ int PhotoSession::StampFolderBtnClick() {
   request.filterIndex = SaveDialogFilterIndex();
   request.defaultExt = SaveDialogDefaultExt();
   const std::optional<FileDialogResult> chosen = ui.SaveFile(request);
-  if (!chosen) return 0;
+  if (!chosen) return {};
   const std::string destination = FolderPart(chosen->path);
   settings.FileSaveFolder = destination;
 
   const std::string source = FolderPart(OpenDialogFileName);
   Flist.Read(source);
   const int n = Flist.Count();
-  if (n == 0) return 0;
+  if (n == 0) return {};
 
   LongCommand running(*this);
   view.ShowProgress(3 * n);
   CancelFlag = false;
-  int last = 0, failures = 0;
+  BatchResult result;
+  result.total = n;
+  int last = 0;
   for (int i = 0; i < n; ++i) {
     view.ProcessEvents();
-    if (CancelFlag) continue;
+    if (CancelFlag) {
+      result.cancelled = true;
+      continue;
+    }
     const std::string name = Flist[i];
     view.Progress("Load from " + name, 3 * i + 1);
     last = i;
     // A file that did not load is neither stamped nor saved: the photo
     // loaded before it must not be saved under its name.
     if (!LoadPhoto(source + name)) {
-      ++failures;
+      ++result.failed;
       continue;
     }
     view.ProcessEvents();
@@ -142,14 +147,17 @@ int PhotoSession::StampFolderBtnClick() {
     const std::string out = ProposedSaveName(destination);
     view.Progress("Save to " + out, 3 * i + 3);
     SaveImage(destination + out);
-    if (m_lastSaveFailed) ++failures;
+    if (m_lastSaveFailed)
+      ++result.failed;
+    else
+      ++result.processed;
     view.ProcessEvents();
   }
   view.HideProgress();
   OpenDialogFileName = source + Flist[last];
   UpdateNavButtons();
   view.RepaintPicture();
-  return failures;
+  return result;
 }
 
 }  // namespace tempoink

@@ -62,9 +62,9 @@ AppSettings ReadSettings(const IniFile& ini, const std::string& programFolder, S
   s.Font.Size = ini.ReadInteger("Font", "Size", 12);
   // The custom colours go into their slots before the text colour is looked up.
   s.FontCustom1 = static_cast<ColorRef>(ini.ReadInteger("Font", "Custom1", 6262783));
-  s.Palette.slots[kSlotCustom1] = s.FontCustom1;
+  s.Palette.colors[kSlotCustom1] = s.FontCustom1;
   s.FontCustom2 = static_cast<ColorRef>(ini.ReadInteger("Font", "Custom2", 15708111));
-  s.Palette.slots[kSlotCustom2] = s.FontCustom2;
+  s.Palette.colors[kSlotCustom2] = s.FontCustom2;
   s.FontSizeSelect = ini.ReadInteger("Font", "SizeSelect", 0);
   s.FontServiceSize = ini.ReadInteger("Font", "ServiceSize", 8);
   s.FontColor = ClampTextColorSlot(ini.ReadInteger("Font", "FontColor", kSlotWhite));

@@ -1,6 +1,9 @@
 #include "cli.h"
 
+#include <unistd.h>
+
 #include "info_command.h"
+#include "stamp_command.h"
 
 namespace tempoink {
 namespace {
@@ -10,6 +13,13 @@ constexpr const char* kUsage =
     "\n"
     "Commands:\n"
     "  info FILE...   print the photo information of each file as one line of JSON\n"
+    "  stamp [--settings INI] [--comment TEXT | --comment-list FILE] FILE... --out DIR\n"
+    "                 stamp each photo and save it into DIR under the name the program proposes\n"
+    "  batch [--settings INI] SRC_DIR DEST_DIR\n"
+    "                 stamp and save every photo of SRC_DIR into DEST_DIR\n"
+    "\n"
+    "Settings come from the INI file given, else from Tempoink.ini beside the program;\n"
+    "they are never written back.\n"
     "\n"
     "Options:\n"
     "  -h, --help     show this help and exit\n"
@@ -39,6 +49,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     }
     return RunInfo(rest, out, err);
   }
+  if (command == "stamp") return RunStamp(rest, out, err);
+  if (command == "batch") return RunBatch(rest, out, err, isatty(STDERR_FILENO) == 1);
   err << "tempoink-cli: unknown command '" << command << "'\n" << kUsage;
   return 2;
 }

@@ -50,12 +50,12 @@ void readSubHeap(ReadingState& s, int64_t entry) {
     if (EntryPastWindow(e)) break;
     const uint16_t tag = w.ReadU16(e, be);
     if (identifierOf(tag) == kIdFlash && (tag >> 8) == kClassInEntry32) {
-      s.record.Flash = TruncToInt32(w.ReadF32(e + 2, be));
+      SetIfFits(s.record.Flash, TruncIfFits(w.ReadF32(e + 2, be)));
     } else if (identifierOf(tag) == kIdExposure) {
       // Three floats at V: (unused), Tv, Av.
       const int64_t v = heap + w.ReadU32(e + 6, be);
-      s.record.ShutterUs = ShutterUsFromApex(w.ReadF32(v + 4, be));
-      s.record.FNumberX10 = FNumberX10FromApex(w.ReadF32(v + 8, be));
+      SetIfFits(s.record.ShutterUs, ShutterUsFromApex(w.ReadF32(v + 4, be)));
+      SetIfFits(s.record.FNumberX10, FNumberX10FromApex(w.ReadF32(v + 8, be)));
     }
   }
 }

@@ -38,16 +38,17 @@ struct Rational {
   double value() const { return static_cast<double>(num) / den; }
 };
 
-// num * 10 in 32-bit arithmetic (wrapping as the original did), over den.
-int32_t tenthsOf(const Rational& r) {
+// num * 10 in 32-bit arithmetic (wrapping, as the field's arithmetic is
+// 32-bit), over den, rounded.
+std::optional<int32_t> tenthsOf(const Rational& r) {
   int32_t tenTimes = static_cast<int32_t>(static_cast<uint32_t>(r.num) * 10u);
-  return TruncToInt32(static_cast<double>(tenTimes) / r.den + 0.5);
+  return TruncIfFits(static_cast<double>(tenTimes) / r.den + 0.5);
 }
 
 }  // namespace
 
-int32_t ShutterUsFromApex(double tv) { return TruncToInt32(1000000.0 / std::pow(2.0, tv) + 0.5); }
-int32_t FNumberX10FromApex(double av) { return TruncToInt32(std::pow(std::sqrt(2.0), av) * 10 + 0.5); }
+std::optional<int32_t> ShutterUsFromApex(double tv) { return TruncIfFits(1000000.0 / std::pow(2.0, tv) + 0.5); }
+std::optional<int32_t> FNumberX10FromApex(double av) { return TruncIfFits(std::pow(std::sqrt(2.0), av) * 10 + 0.5); }
 
 std::string ExposureBiasText(double value) {
   std::string text = FormatFixed(value, 2, 6) + "EV";
@@ -92,12 +93,12 @@ void ReadExif(ReadingState& s, int64_t exifPos) {
       switch (tag) {
         case kTagExposureTime: {
           Rational r = rationalAt(v);
-          if (r.den != 0 && s.record.ShutterUs == 0) s.record.ShutterUs = TruncToInt32(r.value() * 1000000 + 0.5);
+          if (r.den != 0 && s.record.ShutterUs == 0) SetIfFits(s.record.ShutterUs, TruncIfFits(r.value() * 1000000 + 0.5));
           break;
         }
         case kTagFNumber: {
           Rational r = rationalAt(v);
-          if (r.den != 0 && s.record.FNumberX10 == 0) s.record.FNumberX10 = tenthsOf(r);
+          if (r.den != 0 && s.record.FNumberX10 == 0) SetIfFits(s.record.FNumberX10, tenthsOf(r));
           break;
         }
         case kTagIsoSpeedRatings: {
@@ -125,12 +126,12 @@ void ReadExif(ReadingState& s, int64_t exifPos) {
         }
         case kTagShutterSpeedValue: {
           Rational r = rationalAt(v);
-          if (r.den != 0) s.record.ShutterUs = ShutterUsFromApex(r.value());
+          if (r.den != 0) SetIfFits(s.record.ShutterUs, ShutterUsFromApex(r.value()));
           break;
         }
         case kTagApertureValue: {
           Rational r = rationalAt(v);
-          if (r.den != 0) s.record.FNumberX10 = FNumberX10FromApex(r.value());
+          if (r.den != 0) SetIfFits(s.record.FNumberX10, FNumberX10FromApex(r.value()));
           break;
         }
         case kTagExposureBiasValue: {
@@ -143,7 +144,7 @@ void ReadExif(ReadingState& s, int64_t exifPos) {
           break;
         case kTagFocalLength: {
           Rational r = rationalAt(v);
-          if (r.den != 0) s.record.FocalX10 = tenthsOf(r);
+          if (r.den != 0) SetIfFits(s.record.FocalX10, tenthsOf(r));
           break;
         }
         default:

@@ -13,6 +13,11 @@ int32_t TruncToInt32(double value) {
   return static_cast<int32_t>(value);
 }
 
+std::optional<int32_t> TruncIfFits(double value) {
+  if (!(value > -2147483649.0 && value < 2147483648.0)) return std::nullopt;
+  return static_cast<int32_t>(value);
+}
+
 namespace {
 
 // Decimal digits of |value| rounded to `decimals` places, half away from

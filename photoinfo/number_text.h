@@ -3,6 +3,7 @@
 // the record and the shooting line use.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace tempoink {
@@ -10,6 +11,10 @@ namespace tempoink {
 // Truncates toward zero; NaN gives 0 and values beyond the 32-bit range give
 // the nearest end of that range, so no file value reaches an undefined cast.
 int32_t TruncToInt32(double value);
+
+// Truncates toward zero when the value fits 32 bits; nothing for NaN,
+// infinities and values beyond the range.
+std::optional<int32_t> TruncIfFits(double value);
 
 // value with exactly `decimals` digits after "." (none and no point for 0),
 // halves rounded away from zero, "-" only when the rounded value is not zero.

@@ -2,6 +2,7 @@
 // The state one detection run shares between the layout readers.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "dsc_data.h"
@@ -35,9 +36,14 @@ void ReadQvciBlock(ReadingState& s);
 void ReadKyoceraBlock(ReadingState& s);
 void ReadDateTimeTextBlock(ReadingState& s);
 
-// APEX conversions shared by the Exif and CIFF readers.
-int32_t ShutterUsFromApex(double tv);   // 1000000 / 2^Tv, rounded
-int32_t FNumberX10FromApex(double av);  // sqrt(2)^Av * 10, rounded
+// APEX conversions shared by the Exif and CIFF readers; nothing when the
+// result does not fit its 32-bit field (the field then keeps its value).
+std::optional<int32_t> ShutterUsFromApex(double tv);   // 1000000 / 2^Tv, rounded
+std::optional<int32_t> FNumberX10FromApex(double av);  // sqrt(2)^Av * 10, rounded
+// Assigns a value that fits; leaves the field alone otherwise.
+inline void SetIfFits(int32_t& field, std::optional<int32_t> value) {
+  if (value) field = *value;
+}
 // "+0.33EV", "-1.00EV", or "±0EV" (CP932) when it rounds to zero.
 std::string ExposureBiasText(double value);
 

@@ -106,7 +106,7 @@ void ReadKyoceraBlock(ReadingState& s) {
   if (b < c) {
     // Two characters that are no hexadecimal number leave the F-number alone.
     const int hi = hexValue(w.Byte(c + 5)), lo = hexValue(w.Byte(c + 6));
-    if (hi >= 0 && lo >= 0) s.record.FNumberX10 = FNumberX10FromApex(hi * 16 + lo);
+    if (hi >= 0 && lo >= 0) SetIfFits(s.record.FNumberX10, FNumberX10FromApex(hi * 16 + lo));
   }
   if (a > 0 && b > 0) {
     const TDateTime date = s.dateFromParts();

@@ -98,4 +98,14 @@ QImage Bitmap::View24() {
   return QImage(m_pixels.data(), m_width, m_height, static_cast<qsizetype>(m_stride), QImage::Format_BGR888);
 }
 
+QImage Bitmap::ToQImage() const {
+  if (empty()) return QImage();
+  if (m_bitCount != 24) {
+    Bitmap copy = *this;
+    copy.ConvertTo24();
+    return copy.ToQImage();
+  }
+  return QImage(m_pixels.data(), m_width, m_height, static_cast<qsizetype>(m_stride), QImage::Format_BGR888).copy();
+}
+
 }  // namespace tempoink

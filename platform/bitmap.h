@@ -59,6 +59,8 @@ class Bitmap {
   // A 24-bit image sharing this bitmap's pixels (no copy): valid while the
   // bitmap lives and is not resized.
   QImage View24();
+  // A deep copy as a 24-bit image (any depth), for showing.
+  QImage ToQImage() const;
 
   bool operator==(const Bitmap& o) const {
     return m_width == o.m_width && m_height == o.m_height && m_bitCount == o.m_bitCount &&

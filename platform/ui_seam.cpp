@@ -1,20 +1,30 @@
 #include "ui_seam.h"
 
 namespace tempoink {
+namespace {
+
+// Message texts separate lines with a carriage return alone.
+std::string lines(std::string text) {
+  for (char& c : text)
+    if (c == '\r') c = '\n';
+  return text;
+}
+
+}  // namespace
 
 MsgAnswer StreamUi::MessageBox(const std::string& text, const std::string& title, MsgButtons buttons, MsgIcon) {
-  m_out << title << ": " << text << "\n";
+  m_out << title << ": " << lines(text) << "\n";
   m_out.flush();
   return buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Ok;
 }
 
 void StreamUi::ShowMessage(const std::string& text) {
-  m_out << "Tempoink: " << text << "\n";
+  m_out << "Tempoink: " << lines(text) << "\n";
   m_out.flush();
 }
 
 void StreamUi::ShowError(const std::string& text) {
-  m_out << "Tempoink: " << text << "\n";
+  m_out << "Tempoink: " << lines(text) << "\n";
   m_out.flush();
 }
 

@@ -19,9 +19,9 @@ inline constexpr int kSlotCustom2 = 18;
 
 // The 16 standard colours, "透明" and the two custom colours.
 struct StampPalette {
-  std::array<ColorRef, kPaletteSize> slots;
+  std::array<ColorRef, kPaletteSize> colors;
   StampPalette();
-  ColorRef operator[](int slot) const { return slots.at(static_cast<std::size_t>(slot)); }
+  ColorRef operator[](int slot) const { return colors.at(static_cast<std::size_t>(slot)); }
 };
 
 // The font the stamp is drawn with. Name is CP932 bytes.

@@ -153,14 +153,18 @@ TEST(AnExifReader, GivesTheSameRecordInBothByteOrders) {
   EXPECT_EQ(detect(build(false)), detect(build(true)));
 }
 
-TEST(AnExifReader, GivesDefinedValuesForAbsurdApexNumbers) {
+TEST(AnExifReader, KeepsTheEarlierValueWhenAnApexNumberGivesNoFiniteResult) {
+  // Some cameras write -2^31 as "unknown"; 1000000 / 2^-2147483648 has no
+  // 32-bit value, so ExposureTime's 4 seconds stay.
   TDscData d = detect(ExifBuilder(false)
+                          .rational(kExposureTime, 4, 1)
+                          .rational(kFNumber, 14, 1)
                           .srational(kShutterSpeed, -2147483647 - 1, 1)
                           .rational(kAperture, 2147483647, 1)
                           .rational(kFocalLength, 2147483647, 1)
                           .srational(kExposureBias, 2147483647, 1));
-  EXPECT_EQ(d.ShutterUs, INT32_MAX);
-  EXPECT_EQ(d.FNumberX10, INT32_MAX);
+  EXPECT_EQ(d.ShutterUs, 4000000);
+  EXPECT_EQ(d.FNumberX10, 140);
   EXPECT_EQ(d.FocalX10, -9);  // 2147483647 * 10 wraps to -10 in 32 bits, as the field's arithmetic does
   EXPECT_EQ(d.ExposureBias, "+2.14748E+9EV");
 }

@@ -1,0 +1,102 @@
+#include <csignal>
+#include <sys/stat.h>
+
+#include "gui_application.h"
+#include "headless_session.h"
+#include "long_path_name.h"
+#include "stamp_command.h"
+
+namespace tempoink {
+namespace {
+
+// Shows the batch's progress: a bar redrawn in place on a terminal, or one
+// line a step otherwise; Ctrl+C asks the session to stop after the file.
+class BatchView : public SessionView {
+ public:
+  BatchView(std::ostream& err, bool bar) : m_err(err), m_bar(bar) {}
+  PhotoSession* session = nullptr;
+
+  void ShowProgress(int maximum) override { m_max = maximum; }
+  void Progress(const std::string& label, int position) override {
+    if (m_bar) {
+      const int width = 30;
+      const int done = m_max > 0 ? position * width / m_max : 0;
+      m_err << "\r[" << std::string(static_cast<std::size_t>(done), '#')
+            << std::string(static_cast<std::size_t>(width - done), '.') << "] " << position << "/" << m_max << " "
+            << label.substr(0, 40) << "\x1b[K" << std::flush;
+    } else {
+      m_err << label << "\n";
+    }
+  }
+  void HideProgress() override {
+    if (m_bar) m_err << "\n";
+  }
+  void ProcessEvents() override {
+    if (g_interrupted && session) session->CancelFlag = true;
+  }
+
+ private:
+  std::ostream& m_err;
+  bool m_bar;
+  int m_max = 0;
+};
+
+void onInterrupt(int) { g_interrupted = 1; }
+
+bool isFolder(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool progressBar) {
+  std::string settingsPath;
+  std::vector<std::string> folders;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--settings" && i + 1 < args.size()) {
+      settingsPath = args[++i];
+    } else if (args[i].size() > 1 && args[i][0] == '-') {
+      err << "tempoink-cli batch: unknown option " << args[i] << "\n";
+      return 2;
+    } else {
+      folders.push_back(args[i]);
+    }
+  }
+  if (folders.size() != 2) {
+    err << "Usage: tempoink-cli batch [--settings INI] SRC_DIR DEST_DIR\n";
+    return 2;
+  }
+  for (const std::string& f : folders)
+    if (!isFolder(f)) {
+      err << "tempoink-cli batch: " << f << " is not a folder\n";
+      return 2;
+    }
+  auto withSeparator = [](std::string f) { return f.back() == '/' ? f : f + '/'; };
+  const std::string source = withSeparator(folders[0]), destination = withSeparator(folders[1]);
+
+  EnsureGuiApplication();
+  const std::string programFolder = ExecutableFolder();
+  AppSettings settings =
+      LoadSettingsFile(settingsPath.empty() ? programFolder + kSettingsFileName : settingsPath, programFolder);
+  HeadlessUi ui(err);
+  ui.saveFolder = destination;
+  BatchView view(err, progressBar);
+  PhotoSession session(settings, ui, view, [] { return NowLocal(); });
+  view.session = &session;
+  session.OpenDialogFileName = source;
+  session.settings.FileOpenFolder = source;
+  session.Flist.Read(source);
+  session.comments.Reset(session.Flist.Items());
+
+  g_interrupted = 0;
+  auto previous = std::signal(SIGINT, onInterrupt);
+  const PhotoSession::BatchResult result = session.StampFolderBtnClick();
+  std::signal(SIGINT, previous);
+
+  out << result.processed << " of " << result.total << " photos stamped and saved, " << result.failed << " failed"
+      << (result.cancelled ? ", stopped by request" : "") << "\n";
+  return result.failed == 0 && !result.cancelled ? 0 : 1;
+}
+
+}  // namespace tempoink

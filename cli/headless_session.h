@@ -1,0 +1,36 @@
+#pragma once
+// A photo session without windows: settings from an INI file (never written
+// back), messages on a stream, and what the commands show printed as lines.
+
+#include <csignal>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "photo_session.h"
+#include "settings.h"
+#include "ui_seam.h"
+
+namespace tempoink {
+
+// The folder of the running program, with its trailing separator.
+std::string ExecutableFolder();
+
+// Settings read from path (defaults for what it lacks).
+AppSettings LoadSettingsFile(const std::string& path, const std::string& programFolder);
+
+// Answers the save dialog with a fixed folder and the proposed name, and
+// passes every message to the stream.
+class HeadlessUi : public StreamUi {
+ public:
+  explicit HeadlessUi(std::ostream& err) : StreamUi(err) {}
+  std::string saveFolder;  // with its trailing separator
+  std::optional<FileDialogResult> SaveFile(const FileDialogRequest& request) override {
+    return FileDialogResult{saveFolder + request.fileName, request.filterIndex};
+  }
+};
+
+// Set by Ctrl+C; the batch reads it between files.
+extern volatile std::sig_atomic_t g_interrupted;
+
+}  // namespace tempoink

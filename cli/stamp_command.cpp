@@ -1,0 +1,128 @@
+#include "stamp_command.h"
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "gui_application.h"
+#include "headless_session.h"
+#include "long_path_name.h"
+#include "sjis.h"
+
+namespace tempoink {
+namespace {
+
+struct CommonOptions {
+  std::string settingsPath;
+  std::string comment;
+  bool hasComment = false;
+  std::string commentList;
+  std::string outDir;
+  std::vector<std::string> files;
+};
+
+bool isFolder(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string withSeparator(std::string folder) {
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  return folder;
+}
+
+// Returns an error text, or empty.
+std::string parse(const std::vector<std::string>& args, CommonOptions& o, bool allowOut) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& into) {
+      if (i + 1 >= args.size()) return false;
+      into = args[++i];
+      return true;
+    };
+    if (a == "--settings") {
+      if (!value(o.settingsPath)) return "--settings needs a file";
+    } else if (a == "--comment" && allowOut) {
+      if (!value(o.comment)) return "--comment needs a text";
+      o.hasComment = true;
+    } else if (a == "--comment-list" && allowOut) {
+      if (!value(o.commentList)) return "--comment-list needs a file";
+    } else if ((a == "--out" || a == "-o") && allowOut) {
+      if (!value(o.outDir)) return "--out needs a folder";
+    } else if (a.size() > 1 && a[0] == '-') {
+      return "unknown option " + a;
+    } else {
+      o.files.push_back(a);
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+int RunStamp(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  CommonOptions o;
+  const std::string problem = parse(args, o, true);
+  if (!problem.empty() || o.files.empty() || o.outDir.empty()) {
+    err << "tempoink-cli stamp: " << (problem.empty() ? "needs photos and --out DIR" : problem) << "\n"
+        << "Usage: tempoink-cli stamp [--settings INI] [--comment TEXT | --comment-list FILE] FILE... --out DIR\n";
+    return 2;
+  }
+  if (o.hasComment && !o.commentList.empty()) {
+    err << "tempoink-cli stamp: give --comment or --comment-list, not both\n";
+    return 2;
+  }
+  if (!isFolder(o.outDir)) {
+    err << "tempoink-cli stamp: " << o.outDir << " is not a folder\n";
+    return 2;
+  }
+  std::string listText;
+  if (!o.commentList.empty()) {
+    std::ifstream in(o.commentList, std::ios::binary);
+    if (!in) {
+      err << "tempoink-cli stamp: ファイル " << o.commentList << " は開けません\n";
+      return 2;
+    }
+    listText.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  EnsureGuiApplication();
+  const std::string programFolder = ExecutableFolder();
+  AppSettings settings =
+      LoadSettingsFile(o.settingsPath.empty() ? programFolder + kSettingsFileName : o.settingsPath, programFolder);
+  if (o.hasComment) {
+    settings.CommentSelect = 1;
+    settings.CommentComMessage = Utf8ToSjis(o.comment);
+  }
+  if (!o.commentList.empty()) settings.CommentSelect = 2;
+  HeadlessUi ui(err);
+  SessionView view;
+  PhotoSession session(settings, ui, view, [] { return NowLocal(); });
+  const std::string outDir = withSeparator(o.outDir);
+  ui.saveFolder = outDir;
+
+  int failures = 0;
+  for (const std::string& file : o.files) {
+    // Opening as the program does: the folder list and the comment list follow the photo's folder.
+    session.OpenDialogFileName = file;
+    session.settings.FileOpenFolder = FolderPart(file);
+    session.Flist.Read(session.settings.FileOpenFolder);
+    if (!session.LoadPhoto(file)) {
+      ++failures;
+      continue;
+    }
+    session.comments.Reset(session.Flist.Items());
+    if (!listText.empty()) session.comments.LoadText(listText);
+    session.StampOneBtnClick();
+    const std::string target = outDir + session.ProposedSaveName(outDir);
+    session.SaveImage(target);
+    if (session.LastSaveFailed()) {
+      ++failures;
+      continue;
+    }
+    out << file << " -> " << target << "\n";
+  }
+  return failures == 0 ? 0 : 1;
+}
+
+}  // namespace tempoink
