@@ -1,38 +1,21 @@
 #include "long_path_name.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
-#include <cstring>
-#include <memory>
 
 namespace tempoink {
 namespace {
 
 constexpr char kSep = '/';
 
-// The entry's name as its folder lists it: the exact name when it exists,
-// otherwise the one entry that differs only in ASCII letter case.
+// The entry's name as its folder lists it. This file system has no short
+// names, so a path that exists is already spelled as its listing spells it.
 bool lookUp(const std::string& path, bool folderOnly, std::string& name) {
   if (path.empty() || path == "/" || path == "//") return false;
-  std::string component = NamePart(path);
-  std::string folder = FolderPart(path);
   struct stat st {};
-  if (::stat(path.c_str(), &st) == 0) {
-    if (folderOnly && !S_ISDIR(st.st_mode)) return false;
-    name = component;
-    return true;
-  }
-  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.empty() ? "." : folder.c_str()), ::closedir);
-  if (!dir) return false;
-  while (dirent* e = ::readdir(dir.get())) {
-    if (::strcasecmp(e->d_name, component.c_str()) == 0) {
-      if (folderOnly && ::stat((folder + e->d_name).c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) continue;
-      name = e->d_name;
-      return true;
-    }
-  }
-  return false;
+  if (::stat(path.c_str(), &st) != 0 || (folderOnly && !S_ISDIR(st.st_mode))) return false;
+  name = NamePart(path);
+  return true;
 }
 
 // The path without its last component and without the trailing separator;

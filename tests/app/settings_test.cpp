@@ -1,0 +1,162 @@
+#include "settings.h"
+
+#include <gtest/gtest.h>
+
+#include "ini_file.h"
+#include "temp_dir.h"
+
+namespace tempoink {
+namespace {
+
+using test::ReadAll;
+using test::TempDir;
+
+const ScreenSize kScreen{1280, 1024};
+
+TEST(Settings, StartFromTheDefaultsWithoutAFile) {
+  TempDir dir;
+  const AppSettings s = ReadSettings(IniFile(dir.file("Tempoink.ini")), dir.path(), kScreen);
+  EXPECT_EQ(s.Position.Top, (1024 - 480) / 2);
+  EXPECT_EQ(s.Position.Left, (1280 - 640) / 2);
+  EXPECT_EQ(s.Position.Width, 640);
+  EXPECT_EQ(s.Position.Height, 480);
+  EXPECT_EQ(s.Font.Name, "Arial Black");
+  EXPECT_EQ(s.Font.Size, 12);
+  EXPECT_EQ(s.Font.Color, Rgb(0xFF, 0xFF, 0xFF));
+  EXPECT_EQ(s.FontAroundColor, 4);
+  EXPECT_EQ(s.Palette[s.FontAroundColor], Rgb(0, 0, 0x80));
+  EXPECT_EQ(s.FontBackGroundColor, kSlotNone);
+  EXPECT_EQ(s.DateTimeWhen, 2);
+  EXPECT_EQ(s.DateTimeDateFormat, 1);
+  EXPECT_EQ(s.DateTimeTimeFormat, 1);
+  EXPECT_EQ(s.DateTimePosition, 3);
+  EXPECT_EQ(s.FileOpenFolder, dir.path());
+  EXPECT_EQ(s.FileSaveFolder, dir.path());
+  EXPECT_TRUE(s.FileExifHeaderRestore);
+  EXPECT_EQ(s.FileSaveFileName, 1);
+  EXPECT_EQ(s.FontCustom1, 6262783u);
+  EXPECT_EQ(s.Palette[kSlotCustom1], Rgb(0xFF, 0x8F, 0x5F));
+  EXPECT_EQ(s.Palette[kSlotCustom2], Rgb(0xCF, 0xAF, 0xEF));
+}
+
+TEST(Settings, CentreAFirstPlacementByTheDesignedWidthWhateverWidthIsStored) {
+  TempDir dir;
+  const AppSettings s = ReadSettings(IniFile(dir.write("a.ini", "[Position]\nWidth=1000\n")), dir.path(), kScreen);
+  EXPECT_EQ(s.Position.Left, (1280 - 640) / 2);
+  EXPECT_EQ(s.Position.Width, 1000);
+}
+
+TEST(Settings, TakeTheTextColourFromACustomSlotReadBeforeIt) {
+  TempDir dir;
+  const AppSettings s =
+      ReadSettings(IniFile(dir.write("a.ini", "[Font]\nFontColor=17\nCustom1=255\n")), dir.path(), kScreen);
+  EXPECT_EQ(s.Font.Color, Rgb(0xFF, 0, 0));
+}
+
+TEST(Settings, ReadAHandEditedFileWithOddCaseHexAndGarbage) {
+  TempDir dir;
+  const std::string path = dir.write("a.ini",
+                                     "; my own notes\r\n[display]\r\ntype = $2\r\n[FONT]\r\nsize=0x10\r\n"
+                                     "emboss=strong\r\nnAmE=MS Mincho\r\n[Extra]\r\nmine=1\r\n");
+  const AppSettings s = ReadSettings(IniFile(path), dir.path(), kScreen);
+  EXPECT_EQ(s.DisplayType, 2);
+  EXPECT_EQ(s.Font.Size, 16);
+  EXPECT_EQ(s.FontEmboss, 5);  // not a number: the default
+  EXPECT_EQ(s.Font.Name, "MS Mincho");
+}
+
+struct ClampCase {
+  const char* text;
+  int32_t displayType, commentSelect, fontColor, backColor;
+};
+
+class ASettingOutOfRange : public ::testing::TestWithParam<ClampCase> {};
+
+TEST_P(ASettingOutOfRange, IsClampedToWhatItCanMean) {
+  TempDir dir;
+  const AppSettings s = ReadSettings(IniFile(dir.write("a.ini", GetParam().text)), dir.path(), kScreen);
+  EXPECT_EQ(s.DisplayType, GetParam().displayType);
+  EXPECT_EQ(s.CommentSelect, GetParam().commentSelect);
+  EXPECT_EQ(s.FontColor, GetParam().fontColor);
+  EXPECT_EQ(s.FontBackGroundColor, GetParam().backColor);
+  // Every slot read can be looked up.
+  EXPECT_NO_THROW((void)s.Palette[s.FontColor]);
+  EXPECT_NO_THROW((void)s.Palette[s.FontAroundColor]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, ASettingOutOfRange,
+    ::testing::Values(ClampCase{"[Display]\nType=-5\n[Comment]\nSelect=-2\n", -1, -1, 15, 16},
+                      ClampCase{"[Display]\nType=-1\n[Comment]\nSelect=-1\n", -1, -1, 15, 16},
+                      ClampCase{"[Display]\nType=9\n[Comment]\nSelect=7\n", 3, 2, 15, 16},
+                      ClampCase{"[Font]\nFontColor=16\nBackGroundColor=19\n", 0, 0, 15, 16},
+                      ClampCase{"[Font]\nFontColor=-1\nBackGroundColor=-3\n", 0, 0, 15, 16},
+                      ClampCase{"[Font]\nFontColor=18\nBackGroundColor=18\n", 0, 0, 18, 18}));
+
+TEST(Settings, KeepAJapaneseCommentByteForByte) {
+  TempDir dir;
+  const std::string sjis = "\x8E\xCA\x90\x5E\x82\xCC\x83\x52\x83\x81\x83\x93\x83\x67";  // 写真のコメント
+  const std::string path = dir.write("a.ini", "[Comment]\nComMessage=" + sjis + "\n");
+  AppSettings s = ReadSettings(IniFile(path), dir.path(), kScreen);
+  EXPECT_EQ(s.CommentComMessage, sjis);
+  IniFile ini(path);
+  WriteSettings(ini, s);
+  EXPECT_EQ(ReadSettings(IniFile(path), dir.path(), kScreen).CommentComMessage, sjis);
+}
+
+TEST(Settings, WriteBackWhatTheyReadAndKeepTheFilesOwnLines) {
+  TempDir dir;
+  const std::string path = dir.write("a.ini",
+                                     "; my notes\r\n[Extra]\r\nmine=1\r\n[Font]\r\nSize=0x10\r\nName=Verdana\r\n"
+                                     "[DateTime]\r\nWhen=0\r\n");
+  AppSettings first = ReadSettings(IniFile(path), dir.path(), kScreen);
+  IniFile ini(path);
+  WriteSettings(ini, first);
+  const std::string written = ReadAll(path);
+  EXPECT_NE(written.find("; my notes\r\n[Extra]\r\nmine=1\r\n"), std::string::npos);
+  EXPECT_NE(written.find("Size=16\r\n"), std::string::npos);
+  EXPECT_NE(written.find("MaginUnit=0"), std::string::npos);
+  EXPECT_NE(written.find("SaveFileExtention=0"), std::string::npos);
+  const AppSettings second = ReadSettings(IniFile(path), dir.path(), kScreen);
+  EXPECT_EQ(second.Font.Size, 16);
+  EXPECT_EQ(second.Font.Name, "Verdana");
+  EXPECT_EQ(second.DateTimeWhen, 0);
+  // A second write of unchanged values leaves the file as it is.
+  IniFile again(path);
+  WriteSettings(again, second);
+  EXPECT_EQ(ReadAll(path), written);
+}
+
+TEST(Settings, WriteTheCustomColoursAfterTheOutlineColour) {
+  TempDir dir;
+  IniFile ini(dir.file("a.ini"));
+  WriteSettings(ini, ReadSettings(ini, dir.path(), kScreen));
+  const std::string text = ReadAll(dir.file("a.ini"));
+  EXPECT_LT(text.find("AroundColor="), text.find("Custom1="));
+  EXPECT_LT(text.find("Custom2="), text.find("Style2Page="));
+  EXPECT_LT(text.find("[Position]"), text.find("[Display]"));
+}
+
+TEST(Settings, StopAtTheFirstKeyThatCannotBeWritten) {
+  TempDir dir;
+  IniFile ini(dir.file("missing/Tempoink.ini"));
+  const AppSettings defaults = ReadSettings(ini, dir.path(), kScreen);
+  try {
+    WriteSettings(ini, defaults);
+    FAIL();
+  } catch (const IniWriteError& e) {
+    EXPECT_EQ(SettingsWriteErrorText(e.path()), dir.file("missing/Tempoink.ini") + " に書き込めません");
+  }
+}
+
+TEST(Settings, ReadAndWriteTheCommentListSize) {
+  TempDir dir;
+  IniFile ini(dir.file("a.ini"));
+  EXPECT_EQ(ReadPairListSize(ini).Width, 400);
+  EXPECT_EQ(ReadPairListSize(ini).Height, 300);
+  WritePairListSize(ini, {512, 256});
+  EXPECT_EQ(ReadPairListSize(IniFile(dir.file("a.ini"))).Width, 512);
+}
+
+}  // namespace
+}  // namespace tempoink

@@ -1,0 +1,86 @@
+#include "output_names.h"
+
+#include <gtest/gtest.h>
+
+#include "temp_dir.h"
+
+namespace tempoink {
+namespace {
+
+using test::TempDir;
+
+const TDateTime kMoment = EncodeDateTime({1998, 1, 1, 23, 59, 59}).value() + 0.4 / 86400;
+
+TEST(LastDigitsOf, PadWithZerosAndKeepTheEnd) {
+  EXPECT_EQ(LastDigits(7, 2), "07");
+  EXPECT_EQ(LastDigits(1998, 2), "98");
+  EXPECT_EQ(LastDigits(1998, 4), "1998");
+  EXPECT_EQ(LastDigits(5, 4), "0005");
+}
+
+TEST(ADateName, DropsTheMillisecondsAndCarriesTheOutputsExtension) {
+  SaveNameOptions o;
+  EXPECT_EQ(MakeDateFileName(kMoment, o), "980101-235959.jpg");
+  o.yyyy = true;
+  EXPECT_EQ(MakeDateFileName(kMoment, o), "19980101-235959.jpg");
+  o.saveFileExtention = 1;
+  EXPECT_EQ(MakeDateFileName(kMoment, o), "19980101-235959.jpeg");
+  o.jpegQuality = 4;
+  EXPECT_EQ(MakeDateFileName(kMoment, o), "19980101-235959.bmp");
+}
+
+TEST(AUniqueName, CountsUpInBracketsInTheTargetFolderOnly) {
+  TempDir target, source;
+  source.write("a(1).jpg", "x");
+  EXPECT_EQ(MakeUniqueFileName("a.jpg", target.path()), "a.jpg");
+  target.write("a.jpg", "x");
+  EXPECT_EQ(MakeUniqueFileName("a.jpg", target.path()), "a(1).jpg");
+  target.write("a(1).jpg", "x");
+  EXPECT_EQ(MakeUniqueFileName("a.jpg", target.path()), "a(2).jpg");
+  for (int i = 2; i <= 9; ++i) target.write("a(" + std::to_string(i) + ").jpg", "x");
+  EXPECT_EQ(MakeUniqueFileName("a.jpg", target.path()), "a(10).jpg");
+  target.write("noext", "x");
+  EXPECT_EQ(MakeUniqueFileName("noext", target.path()), "noext(1)");
+}
+
+struct NameCase {
+  const char* source;
+  bool isBmp;
+  int saveFileName, extention, quality;
+  const char* name;
+};
+
+class ASaveName : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(ASaveName, FollowsTheNamingAndTheOutputFormat) {
+  const NameCase& c = GetParam();
+  TempDir dir;
+  const SaveNameOptions o{c.saveFileName, c.extention, false, c.quality};
+  EXPECT_EQ(MakeSaveFileName(dir.path(), std::string("/photos/") + c.source, c.isBmp, kMoment, o), c.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ASaveName,
+                         ::testing::Values(NameCase{"IMG_1.JPG", false, 0, 0, 0, "IMG_1.JPG"},
+                                           NameCase{"IMG_1.jpeg", false, 1, 1, 2, "IMG_1.jpeg"},
+                                           NameCase{"pic.bmp", true, 1, 1, 0, "pic.jpeg"},
+                                           NameCase{"pic.bmp", true, 1, 0, 3, "pic.jpg"},
+                                           NameCase{"pic.jpg", false, 1, 0, 4, "pic.bmp"},
+                                           NameCase{"a.b.jpg", false, 0, 0, 4, "a.b.bmp"},
+                                           NameCase{"pic.jpg", false, 2, 0, 0, "980101-235959.jpg"},
+                                           NameCase{"pic.bmp", true, 2, 1, 4, "980101-235959.bmp"}));
+
+TEST(ASaveName, MakesDateNamesUniqueInTheFolder) {
+  TempDir dir;
+  const SaveNameOptions o{2, 0, false, 0};
+  dir.write("980101-235959.jpg", "x");
+  EXPECT_EQ(MakeSaveFileName(dir.path(), "/p/x.jpg", false, kMoment, o), "980101-235959(1).jpg");
+}
+
+TEST(ChangeFileExt, ReplacesOrAppends) {
+  EXPECT_EQ(ChangeFileExt("a.jpg", ".bak"), "a.bak");
+  EXPECT_EQ(ChangeFileExt("/x.y/a", ".bak"), "/x.y/a.bak");
+  EXPECT_EQ(ChangeFileExt("a", ".bmp"), "a.bmp");
+}
+
+}  // namespace
+}  // namespace tempoink

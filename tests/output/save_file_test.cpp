@@ -1,0 +1,75 @@
+#include "save_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "temp_dir.h"
+
+namespace tempoink {
+namespace {
+
+using test::ReadAll;
+using test::TempDir;
+
+TEST(TheExtensionCheck, AcceptsAnyJpExtensionForJpegAndBmpForBmp) {
+  for (const char* p : {"a.jpg", "a.JPEG", "a.Jpe", "/x/y.jP"}) EXPECT_TRUE(SaveExtensionFits(p, 0)) << p;
+  for (const char* p : {"a.bmp", "a", "a.png", "/x.jpg/y", ""}) EXPECT_FALSE(SaveExtensionFits(p, 2)) << p;
+  EXPECT_TRUE(SaveExtensionFits("a.BMP", 4));
+  EXPECT_FALSE(SaveExtensionFits("a.jpg", 4));
+}
+
+TEST(TheQuality, FollowsTheSetting) {
+  EXPECT_EQ(JpegQualityFor(0, 93).value(), 93);
+  EXPECT_EQ(JpegQualityFor(1, 93).value(), 88);
+  EXPECT_EQ(JpegQualityFor(2, 93).value(), 97);
+  EXPECT_EQ(JpegQualityFor(3, 93).value(), 100);
+  EXPECT_FALSE(JpegQualityFor(4, 93));
+}
+
+TEST(ABackup, NeverReplacesAnEarlierBackup) {
+  TempDir dir;
+  const std::string photo = dir.write("a.jpg", "first");
+  EXPECT_TRUE(MakeBackup(photo));
+  EXPECT_EQ(ReadAll(dir.file("a.bak")), "first");
+  EXPECT_FALSE(std::filesystem::exists(photo));
+  dir.write("a.jpg", "second");
+  EXPECT_FALSE(MakeBackup(photo));
+  EXPECT_EQ(ReadAll(dir.file("a.bak")), "first");
+  EXPECT_FALSE(MakeBackup(dir.file("missing.jpg")));
+}
+
+TEST(TheExifJoin, PutsTheCommentSegmentWhereTheJfifSegmentWas) {
+  const std::vector<uint8_t> header = {0xFF, 0xD8, 0xFF, 0xE1, 0x00, 0x04, 0xAA, 0xBB};
+  std::vector<uint8_t> encoded = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0x00, 1, 1, 0, 0, 1, 0, 1, 0, 0};
+  const std::vector<uint8_t> rest = {0xFF, 0xDB, 0x12, 0xFF, 0xD9};
+  encoded.insert(encoded.end(), rest.begin(), rest.end());
+  const std::vector<uint8_t> out = JoinExifHeader(header, encoded);
+  const std::string text(out.begin(), out.end());
+  const std::string expected = std::string("\xFF\xD8\xFF\xE1\x00\x04\xAA\xBB", 8) + std::string("\xFF\xFE\x00\x12", 4) +
+                               "Tempoink v0.32 " + std::string("\x00\xFF\xDB\x12\xFF\xD9", 6);
+  EXPECT_EQ(text, expected);
+  EXPECT_THROW(JoinExifHeader(header, {0xFF, 0xD8}), std::runtime_error);
+}
+
+TEST(AnOutputFile, GetsTheStampDateToTheEvenSecondBelow) {
+  TempDir dir;
+  const std::string path = dir.file("a.jpg");
+  ASSERT_TRUE(WriteOutputFile(path, {1, 2, 3}, EncodeDateTime({2010, 6, 15, 12, 0, 1}).value()));
+  EXPECT_EQ(ReadAll(path), std::string("\x01\x02\x03", 3));
+  EXPECT_EQ(FormatDateTime(FileDosDateTime(path).value()), "2010-06-15 12:00:00");
+  struct stat st {};
+  ::stat(path.c_str(), &st);
+  EXPECT_EQ(st.st_mtime % 2, 0);
+}
+
+TEST(AnOutputFile, LeavesTheOldFileWholeWhenItCannotBeWritten) {
+  TempDir dir;
+  EXPECT_FALSE(WriteOutputFile(dir.file("missing/a.jpg"), {1}, std::nullopt));
+  EXPECT_EQ(FreeSpace(dir.file("missing/")), -1);
+  EXPECT_GT(FreeSpace(dir.path()), 0);
+}
+
+}  // namespace
+}  // namespace tempoink

@@ -1,0 +1,69 @@
+#include "stamp_text.h"
+
+#include <gtest/gtest.h>
+
+namespace tempoink {
+namespace {
+
+TDateTime at(int y, int mo, int d, int h, int mi, int s) { return EncodeDateTime({y, mo, d, h, mi, s}).value(); }
+
+struct TextCase {
+  int dateFormat, timeFormat;
+  bool seconds;
+  const char* text;
+};
+
+class AStampText : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(AStampText, JoinsDateAndTimeAsTheFormatsSay) {
+  std::string pattern = "hh:mm";
+  const TextCase& c = GetParam();
+  EXPECT_EQ(ComposeStampText(c.dateFormat, c.timeFormat, c.seconds, at(1998, 1, 1, 23, 59, 59), pattern), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, AStampText,
+                         ::testing::Values(TextCase{1, 1, false, "1998/01/01 23:59"},
+                                           TextCase{1, 1, true, "1998/01/01 23:59:59"},
+                                           TextCase{2, 2, true, "1, Jan. '98 11:59:59pm"},
+                                           TextCase{0, 2, false, "11:59pm"}, TextCase{1, 0, false, "1998/01/01"},
+                                           TextCase{1, 0, true, "1998/01/01"}, TextCase{0, 0, true, ""}));
+
+TEST(AStampText, UsesTheTwelveHourClockWithAmAndPm) {
+  std::string pattern;
+  EXPECT_EQ(ComposeStampText(0, 2, false, at(2000, 1, 1, 0, 5, 0), pattern), "12:05am");
+  EXPECT_EQ(ComposeStampText(0, 2, false, at(2000, 1, 1, 12, 0, 0), pattern), "12:00pm");
+  EXPECT_EQ(ComposeStampText(0, 1, false, at(2000, 1, 1, 0, 5, 0), pattern), "00:05");
+  EXPECT_EQ(ComposeStampText(0, 2, true, at(2000, 1, 1, 9, 8, 7), pattern), "9:08:07am");
+}
+
+TEST(AStampText, IsEmptyWithoutAMoment) {
+  std::string pattern;
+  EXPECT_EQ(ComposeStampText(1, 1, true, 0, pattern), "");
+  EXPECT_EQ(MakeDateText(1, 0), "");
+}
+
+TEST(AStampText, KeepsItsTimePatternWhileTheTimeIsOff) {
+  std::string pattern = "before";
+  ComposeStampText(1, 0, true, at(2000, 1, 1, 0, 0, 0), pattern);
+  EXPECT_EQ(pattern, "before");
+  ComposeStampText(1, 2, true, at(2000, 1, 1, 0, 0, 0), pattern);
+  EXPECT_EQ(pattern, "h:mm:ssam/pm");
+  ComposeStampText(1, 0, false, at(2000, 1, 1, 0, 0, 0), pattern);
+  EXPECT_EQ(pattern, "h:mm:ssam/pm");
+}
+
+TEST(ADateText, WritesTheShortMonthForm) {
+  EXPECT_EQ(MakeDateText(2, at(2026, 12, 31, 0, 0, 0)), "31, Dec. '26");
+  EXPECT_EQ(MakeDateText(2, at(2000, 5, 5, 0, 0, 0)), "5, May '00");
+  EXPECT_EQ(MakeDateText(1, at(2000, 5, 5, 0, 0, 0)), "2000/05/05");
+  EXPECT_EQ(MakeDateText(3, at(2000, 5, 5, 0, 0, 0)), "");
+}
+
+TEST(TwoDigitsOf, KeepTheLastTwoDigits) {
+  EXPECT_EQ(TwoDigits(7), "07");
+  EXPECT_EQ(TwoDigits(1998), "98");
+  EXPECT_EQ(TwoDigits(100), "00");
+}
+
+}  // namespace
+}  // namespace tempoink

@@ -1,0 +1,50 @@
+#pragma once
+// Small photos for tests: gradient pixels, encoded by the program's own
+// codecs, optionally behind an Exif segment.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "bitmap.h"
+#include "bmp_file.h"
+#include "byte_builder.h"
+#include "jpeg_codec.h"
+
+namespace tempoink::test {
+
+inline Bitmap GradientBitmap(int w, int h) {
+  Bitmap b(w, h, 24);
+  for (int y = 0; y < h; ++y) {
+    uint8_t* row = b.ScanLine(y);
+    for (int x = 0; x < w; ++x) {
+      row[3 * x] = static_cast<uint8_t>(x * 255 / w);
+      row[3 * x + 1] = static_cast<uint8_t>(y * 255 / h);
+      row[3 * x + 2] = static_cast<uint8_t>((x + y) * 255 / (w + h));
+    }
+  }
+  return b;
+}
+
+inline Bitmap FlatBitmap(int w, int h, uint8_t value) {
+  Bitmap b(w, h, 24);
+  for (int y = 0; y < h; ++y) std::fill(b.ScanLine(y), b.ScanLine(y) + 3 * w, value);
+  return b;
+}
+
+inline std::vector<uint8_t> JpegBytes(int w, int h, int quality = 90) { return EncodeJpeg(GradientBitmap(w, h), quality); }
+
+// The encoder's output with its JFIF segment replaced by an Exif segment
+// holding DateTimeOriginal.
+inline std::vector<uint8_t> ExifJpegBytes(int w, int h, const std::string& date = "2003:04:05 06:07:08") {
+  const std::vector<uint8_t> plain = JpegBytes(w, h);
+  std::vector<uint8_t> head = ExifJpeg(ExifBuilder(false).ascii(0x9003, date).tiff());
+  head.resize(head.size() - 2);  // drop its EOI
+  // The plain stream after SOI and its 18-byte JFIF segment.
+  head.insert(head.end(), plain.begin() + 20, plain.end());
+  return head;
+}
+
+inline std::vector<uint8_t> BmpBytes(const Bitmap& b) { return EncodeBmp(b); }
+
+}  // namespace tempoink::test
