@@ -1,0 +1,210 @@
+// The stamp text, stamping one photo and turning it.
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "session_fixture.h"
+#include "sjis.h"
+#include "stamp_draw.h"
+
+namespace tempoink {
+namespace {
+
+using namespace test;
+
+using StampText = SessionTest;
+
+TEST_F(StampText, IsEmptyForFileAndEmbeddedSourcesBeforeAnyPhoto) {
+  for (int when : {1, 2}) {
+    settings.DateTimeWhen = when;
+    session->MakeStampText();
+    EXPECT_EQ(session->StampText, "") << when;
+    EXPECT_EQ(view.panels[0], "") << when;
+    EXPECT_EQ(session->doc.StampDate, 0) << when;
+  }
+}
+
+TEST_F(StampText, ShowsTheClockForSourceZeroAndForValuesOutOfRange) {
+  for (int when : {0, 7, -1}) {
+    settings.DateTimeWhen = when;
+    session->MakeStampText();
+    EXPECT_EQ(session->StampText, "1998/01/01 23:59") << when;
+    EXPECT_EQ(view.panels[0], "現在時刻");
+    EXPECT_EQ(view.panels[1], "1998/01/01 23:59");
+  }
+}
+
+TEST_F(StampText, LabelsAnEmbeddedDateByWhetherTheFileHadOne) {
+  settings.DateTimeWhen = 2;
+  ASSERT_TRUE(session->LoadPhoto(dir.write("exif.jpg", ExifJpegBytes(32, 24))));
+  EXPECT_EQ(view.panels[0], "埋込時刻");
+  EXPECT_EQ(session->StampText, "2003/04/05 06:07");
+  ASSERT_TRUE(session->LoadPhoto(writeJpeg("plain.jpg", 32, 24)));
+  EXPECT_EQ(view.panels[0], "ﾌｧｲﾙ時刻");
+  ASSERT_TRUE(session->LoadPhoto(dir.write("b.bmp", BmpBytes(GradientBitmap(4, 4)))));
+  EXPECT_EQ(view.panels[0], "埋込時刻");  // "BMP" holds no "ND", though its date is the file time
+  EXPECT_EQ(view.panels[7], "BMP");
+}
+
+TEST_F(StampText, TakesTheFileTimeAtEvenSeconds) {
+  settings.DateTimeWhen = 1;
+  settings.DateTimeSecond = true;
+  const std::string path = writeJpeg("a.jpg", 8, 8);
+  const TDateTime odd = EncodeDateTime({2010, 6, 15, 12, 0, 3}).value();
+  const int64_t seconds = UnixFromLocalDateTime(odd);
+  struct timespec times[2] = {{static_cast<time_t>(seconds), 0}, {static_cast<time_t>(seconds), 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  ASSERT_TRUE(session->LoadPhoto(path));
+  EXPECT_EQ(session->StampText, "2010/06/15 12:00:02");
+  EXPECT_EQ(view.panels[0], "ﾌｧｲﾙ時刻");
+}
+
+TEST_F(StampText, CombinesThePickersDateWithTheTimePickersTime) {
+  settings.DateTimeWhen = 3;
+  settings.DateTimeSecond = true;
+  session->PickerDate = EncodeDateTime({2001, 2, 3, 22, 22, 22}).value();
+  session->PickerTime = EncodeDateTime({1999, 9, 9, 4, 5, 6}).value();
+  session->MakeStampText();
+  EXPECT_EQ(session->StampText, "2001/02/03 04:05:06");
+  EXPECT_EQ(view.panels[0], "指定時刻");
+}
+
+class Stamping : public SessionTest {
+ protected:
+  void SetUp() override {
+    settings.DateTimeWhen = 0;
+    path = dir.write("a.jpg", EncodeJpeg(FlatBitmap(400, 300, 60), 95));
+    open(path);
+  }
+  // The bounding box of the pixels the stamp changed.
+  struct Box {
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+  };
+  Box changed() const {
+    Box b;
+    const Bitmap& s = session->doc.SourceBitmap;
+    const Bitmap& w = session->doc.WorkBitmap;
+    for (int y = 0; y < w.Height(); ++y)
+      for (int x = 0; x < w.Width(); ++x)
+        if (std::memcmp(s.ScanLine(y) + 3 * x, w.ScanLine(y) + 3 * x, 3) != 0) {
+          b.left = std::min(b.left, x), b.right = std::max(b.right, x);
+          b.top = std::min(b.top, y), b.bottom = std::max(b.bottom, y);
+        }
+    return b;
+  }
+  std::string path;
+};
+
+TEST_F(Stamping, MarksOnlyTheChosenCorner) {
+  const int w = 400, h = 300;
+  for (int position = 0; position <= 4; ++position) {
+    settings.DateTimePosition = position;
+    session->StampOneBtnClick();
+    const Box b = changed();
+    ASSERT_GE(b.right, 0) << position;
+    const bool left = position == 0 || position == 2, top = position == 0 || position == 1;
+    if (position == 4) {
+      EXPECT_LT(b.left, w / 2);
+      EXPECT_GT(b.right, w / 2);
+      EXPECT_LT(b.top, h / 2 + 20);
+      EXPECT_GT(b.bottom, h / 2 - 20);
+    } else {
+      EXPECT_EQ(b.right < w / 2, left) << position;
+      EXPECT_EQ(b.left > w / 2, !left) << position;
+      EXPECT_EQ(b.bottom < h / 2, top) << position;
+      EXPECT_EQ(b.top > h / 2, !top) << position;
+    }
+  }
+}
+
+TEST_F(Stamping, LeavesOneStampWhenDoneTwice) {
+  session->StampOneBtnClick();
+  const Bitmap once = session->doc.WorkBitmap;
+  session->StampOneBtnClick();
+  EXPECT_EQ(session->doc.WorkBitmap, once);
+  EXPECT_TRUE(session->doc.Stamped);
+}
+
+TEST_F(Stamping, SizesTheFontForThePrintAndKeepsTheSize) {
+  settings.FontSizeSelect = 1;
+  session->StampOneBtnClick();
+  // 300 * 8 / 180 = 13 pixels a character.
+  EXPECT_EQ(settings.Font.Height, -13);
+  EXPECT_EQ(settings.Font.Size, 10);
+}
+
+TEST_F(Stamping, RefusesAJapaneseCommentWithAWesternFontBeforeTurning) {
+  settings.CommentSelect = 1;
+  settings.CommentComMessage = "%R" + Utf8ToSjis("日本");
+  session->StampOneBtnClick();
+  ASSERT_EQ(ui.shown.size(), 1u);
+  EXPECT_EQ(ui.shown[0].text, "現在指定されているフォントではコメントを表示できません\r日本語フォントを指定してください");
+  EXPECT_FALSE(session->doc.Stamped);
+  EXPECT_EQ(session->doc.WorkBitmap.Width(), 400);  // not turned
+}
+
+TEST_F(Stamping, TurnsThePhotoForARotationCommand) {
+  settings.CommentSelect = 1;
+  settings.CommentComMessage = "%R,Hello";
+  session->StampOneBtnClick();
+  EXPECT_EQ(session->doc.WorkBitmap.Width(), 300);
+  EXPECT_EQ(session->doc.WorkBitmap.Height(), 400);
+  EXPECT_TRUE(session->doc.Stamped);
+  EXPECT_EQ(view.rotationsEnded, 1);
+}
+
+TEST_F(Stamping, TakesTheCommentOfThePhotosRowInTheList) {
+  settings.CommentSelect = 2;
+  session->comments.SetComment(0, "row zero");
+  EXPECT_EQ(session->CurrentComment(), "row zero");
+  session->doc.FileName = dir.file("not-listed.jpg");
+  EXPECT_EQ(session->CurrentComment(), "");
+}
+
+TEST_F(Stamping, PutsTheCommentBesideTheDate) {
+  settings.CommentSelect = 1;
+  settings.CommentComMessage = "Hi";
+  settings.DateTimePosition = 3;
+  session->StampOneBtnClick();
+  const Bitmap withComment = session->doc.WorkBitmap;
+  settings.CommentSelect = 0;
+  session->StampOneBtnClick();
+  // The right-hand corner puts the comment in front: the stamp grows leftwards.
+  const int widthWithout = MeasureText(settings.Font, session->StampText).width;
+  const int widthWith = MeasureText(settings.Font, "Hi  " + session->StampText).width;
+  EXPECT_GT(widthWith, widthWithout);
+  EXPECT_NE(withComment, session->doc.WorkBitmap);
+}
+
+TEST_F(Stamping, DoesNothingWithoutAPhoto) {
+  TempDir empty;
+  AppSettings s;
+  ScriptedUi u;
+  RecordingView v;
+  PhotoSession fresh(s, u, v, [] { return 1.0; });
+  fresh.StampOneBtnClick();
+  EXPECT_FALSE(fresh.doc.Stamped);
+  EXPECT_TRUE(u.shown.empty());
+}
+
+using Rotation = Stamping;
+
+TEST_F(Rotation, TurnsBothImagesDropsTheStampAndShowsItsProgress) {
+  session->StampOneBtnClick();
+  const Bitmap source = session->doc.SourceBitmap;
+  session->RotateBtnClick(true);
+  EXPECT_FALSE(session->doc.Stamped);
+  EXPECT_EQ(session->doc.WorkBitmap, session->doc.SourceBitmap);
+  EXPECT_EQ(view.panels[3], "300x400");
+  ASSERT_GE(view.rotationBars.size(), 3u);
+  EXPECT_EQ(view.rotationBars.front(), "□□□□□□□□□□□□□□□□□□□□");
+  EXPECT_EQ(view.rotationBars.back(), "■■■■■■■■■■■■■■■■■■■■");
+  // Each cell is drawn once: an empty bar, 19 partial ones, the full bar.
+  EXPECT_EQ(view.rotationBars.size(), 21u);
+  session->RotateBtnClick(false);
+  EXPECT_EQ(session->doc.SourceBitmap, source);
+}
+
+}  // namespace
+}  // namespace tempoink
