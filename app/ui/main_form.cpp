@@ -120,11 +120,11 @@ void TMainForm::buildMenus() {
 }
 
 void TMainForm::buildToolBar() {
+  // The buttons are placed by hand (FormResize), so that the two spacers can
+  // shrink with the window instead of holding it wide.
   ToolBar1 = new QWidget(this);
   ToolBar1->setFixedHeight(33);
-  auto* layout = new QHBoxLayout(ToolBar1);
-  layout->setContentsMargins(0, 2, 0, 3);
-  layout->setSpacing(0);
+  ToolBar1->setMinimumWidth(0);
   QStyle* s = style();
   LoadBtn = toolButton(ToolBar1, 32, "ファイルの読み込み");
   LoadBtn->setIcon(s->standardIcon(QStyle::SP_DialogOpenButton));
@@ -150,10 +150,6 @@ void TMainForm::buildToolBar() {
   Space2 = new QWidget(ToolBar1);
   ExitBtn = toolButton(ToolBar1, 32, "閉じる");
   ExitBtn->setIcon(s->standardIcon(QStyle::SP_DialogCloseButton));
-  for (QWidget* w : std::initializer_list<QWidget*>{LoadBtn, SaveBtn, SaveOptBtn, Space1, TopBtn, PrevBtn, StampOneBtn,
-                                                    StampFolderBtn, NextBtn, LastBtn, Space2, ExitBtn})
-    layout->addWidget(w);
-  layout->addStretch(1);
   TopBtn->setProperty("tag", 0);
   PrevBtn->setProperty("tag", 1);
   NextBtn->setProperty("tag", 2);

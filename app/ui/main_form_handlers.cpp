@@ -323,6 +323,13 @@ void TMainForm::FormResize() {
   const int spacer = d < 5 ? 0 : d / 2;
   Space1->setFixedWidth(spacer);
   Space2->setFixedWidth(spacer);
+  int x = 0;
+  for (QWidget* w : std::initializer_list<QWidget*>{LoadBtn, SaveBtn, SaveOptBtn, Space1, TopBtn, PrevBtn, StampOneBtn,
+                                                    StampFolderBtn, NextBtn, LastBtn, Space2, ExitBtn}) {
+    w->move(x, 2);
+    w->resize(w->width(), 28);
+    x += w->width();
+  }
   CommentEdit->setFixedWidth(std::max(0, CommentPanel->width() - 60));
   RefreshView();
   StampPositionClick();
