@@ -1,0 +1,23 @@
+// libFuzzer target: the layout detection and every reader on an arbitrary
+// file head, with the shooting line and the quality estimate built from the
+// record.
+#include <cstddef>
+#include <cstdint>
+
+#include "read_dsc_info.h"
+#include "shooting_info.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  using namespace tempoink;
+  const HeadWindow window(data, size);
+  for (bool isBmp : {false, true}) {
+    const DscDetection found = DetectDscInfo(window, isBmp);
+    if (found.data.Kind >= kDscKindCount) __builtin_trap();
+    if (found.exifHeaderSize >= 0 && found.exifHeaderSize > 128 + 65535) __builtin_trap();
+    const std::string line = BuildShootingInfo(found.data);
+    const int32_t q = EstimateSourceQuality(static_cast<int64_t>(size) * 3, size + 1, found.data);
+    if (q < 80 || q > 100) __builtin_trap();
+    (void)line;
+  }
+  return 0;
+}
