@@ -57,4 +57,17 @@ std::optional<FileDialogResult> ScriptedUi::nextFile(const char* kind, const Fil
 std::optional<FileDialogResult> ScriptedUi::OpenFile(const FileDialogRequest& r) { return nextFile("open", r); }
 std::optional<FileDialogResult> ScriptedUi::SaveFile(const FileDialogRequest& r) { return nextFile("save", r); }
 
+std::optional<uint32_t> ScriptedUi::PickColor(uint32_t initial) {
+  shown.push_back({"color", std::to_string(initial), "", {}, {}, {}});
+  if (colorAnswers.empty()) return std::nullopt;
+  auto a = colorAnswers.front();
+  colorAnswers.pop_front();
+  return a;
+}
+
+bool ScriptedUi::OpenUrl(const std::string& url) {
+  openedUrls.push_back(url);
+  return browserAvailable;
+}
+
 }  // namespace tempoink

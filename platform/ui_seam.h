@@ -4,6 +4,7 @@
 // a run without a display through standard error, and tests with scripted
 // replies. Texts are UTF-8.
 
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <ostream>
@@ -41,6 +42,10 @@ class UiSeam {
   virtual void ShowError(const std::string& text) = 0;
   virtual std::optional<FileDialogResult> OpenFile(const FileDialogRequest& request) = 0;
   virtual std::optional<FileDialogResult> SaveFile(const FileDialogRequest& request) = 0;
+  // The colour dialog, preset to a colour (0x00BBGGRR); nothing when cancelled.
+  virtual std::optional<uint32_t> PickColor(uint32_t initial) = 0;
+  // Asks the system to open a web address; false when nothing can.
+  virtual bool OpenUrl(const std::string& url) = 0;
 };
 
 // For a run that nobody watches: every message goes to the stream, a question
@@ -53,6 +58,8 @@ class StreamUi : public UiSeam {
   void ShowError(const std::string& text) override;
   std::optional<FileDialogResult> OpenFile(const FileDialogRequest& request) override;
   std::optional<FileDialogResult> SaveFile(const FileDialogRequest& request) override;
+  std::optional<uint32_t> PickColor(uint32_t) override { return std::nullopt; }
+  bool OpenUrl(const std::string&) override { return false; }
 
  private:
   std::ostream& m_out;
@@ -72,12 +79,17 @@ class ScriptedUi : public UiSeam {
   std::vector<Shown> shown;
   std::deque<MsgAnswer> answers;                             // for Yes/No boxes; No when empty
   std::deque<std::optional<FileDialogResult>> fileAnswers;   // cancelled when empty
+  std::deque<std::optional<uint32_t>> colorAnswers;          // cancelled when empty
+  bool browserAvailable = true;
+  std::vector<std::string> openedUrls;
 
   MsgAnswer MessageBox(const std::string& text, const std::string& title, MsgButtons buttons, MsgIcon icon) override;
   void ShowMessage(const std::string& text) override;
   void ShowError(const std::string& text) override;
   std::optional<FileDialogResult> OpenFile(const FileDialogRequest& request) override;
   std::optional<FileDialogResult> SaveFile(const FileDialogRequest& request) override;
+  std::optional<uint32_t> PickColor(uint32_t initial) override;
+  bool OpenUrl(const std::string& url) override;
 
  private:
   std::optional<FileDialogResult> nextFile(const char* kind, const FileDialogRequest& request);

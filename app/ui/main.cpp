@@ -69,8 +69,8 @@ int main(int argc, char** argv) {
   auto mainForm = std::make_unique<tempoink::TMainForm>(env);
   if (qtUi) qtUi->SetOwner(mainForm.get());
   auto progress = std::make_unique<tempoink::TProgressDlg>(mainForm.get());
-  auto options = std::make_unique<tempoink::TOptionDlg>(mainForm.get());
   tempoink::PhotoSession& session = mainForm->Session();
+  auto options = std::make_unique<tempoink::TOptionDlg>(session, *ui, mainForm.get());
   auto pairList = std::make_unique<tempoink::TPairListForm>(tempoink::TPairListForm::Env{
       &session.comments, [&session] { return session.Flist.Items(); },
       [&session] { return session.OpenDialogInitialFolder; }, mainForm->SettingsPath(), ui.get()});

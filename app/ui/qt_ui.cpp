@@ -1,6 +1,9 @@
 #include "qt_ui.h"
 
+#include <QColorDialog>
+#include <QDesktopServices>
 #include <QFileDialog>
+#include <QUrl>
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
@@ -73,5 +76,14 @@ std::optional<FileDialogResult> QtUi::SaveFile(const FileDialogRequest& r) {
   return FileDialogResult{dialog.selectedFiles().first().toStdString(),
                           static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1};
 }
+
+std::optional<uint32_t> QtUi::PickColor(uint32_t initial) {
+  const QColor start(initial & 0xFF, (initial >> 8) & 0xFF, (initial >> 16) & 0xFF);
+  const QColor chosen = QColorDialog::getColor(start, m_owner);
+  if (!chosen.isValid()) return std::nullopt;
+  return static_cast<uint32_t>(chosen.red() | (chosen.green() << 8) | (chosen.blue() << 16));
+}
+
+bool QtUi::OpenUrl(const std::string& url) { return QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); }
 
 }  // namespace tempoink

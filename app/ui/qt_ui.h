@@ -19,6 +19,8 @@ class QtUi : public UiSeam {
   void ShowError(const std::string& text) override;
   std::optional<FileDialogResult> OpenFile(const FileDialogRequest& request) override;
   std::optional<FileDialogResult> SaveFile(const FileDialogRequest& request) override;
+  std::optional<uint32_t> PickColor(uint32_t initial) override;
+  bool OpenUrl(const std::string& url) override;
 
  private:
   QWidget* m_owner = nullptr;

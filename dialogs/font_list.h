@@ -1,0 +1,25 @@
+#pragma once
+// The options dialog's list of stamp faces: scalable faces only, no
+// vertical-writing ("@") faces, each with the character set the stamp uses
+// for it (128 for faces that cover Japanese, 0 otherwise), sorted by
+// "name,charset" without regard to case.
+
+#include <string>
+#include <vector>
+
+namespace tempoink {
+
+struct InstalledFace {
+  std::string name;  // UTF-8
+  bool scalable = true;
+  bool japanese = false;
+};
+
+struct FontEntry {
+  std::string name;
+  int charset = 0;
+};
+
+std::vector<FontEntry> MakeFontList(const std::vector<InstalledFace>& faces);
+
+}  // namespace tempoink
