@@ -67,6 +67,7 @@ int main(int argc, char** argv) {
   // Created in this order; destroyed in the reverse one, so the comment list
   // writes its keys before the main window writes the rest.
   auto mainForm = std::make_unique<tempoink::TMainForm>(env);
+  mainForm->setAttribute(Qt::WA_QuitOnClose);
   if (qtUi) qtUi->SetOwner(mainForm.get());
   auto progress = std::make_unique<tempoink::TProgressDlg>(mainForm.get());
   tempoink::PhotoSession& session = mainForm->Session();

@@ -20,6 +20,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "icons.h"
 #include "ini_file.h"
 #include "sjis.h"
 
@@ -47,6 +48,7 @@ QRadioButton* radio(const char* text, QWidget* parent, int x, int y, int w, int 
 
 TMainForm::TMainForm(MainFormEnv env) : m_env(std::move(env)) {
   setWindowTitle("Tempoink - ");
+  setWindowIcon(icons::AppIcon());
   QFont uiFont(QStringList{"MS PGothic", "ＭＳ Ｐゴシック", "IPAPGothic", "IPAGothic", "Noto Sans CJK JP"});
   uiFont.setPixelSize(12);
   setFont(uiFont);
@@ -116,7 +118,7 @@ void TMainForm::buildMenus() {
   QAction* info = about->addAction("デジカメ写真に日付を写し込むソフト");
   info->setEnabled(false);
   about->addSeparator();
-  mmHelpWebroom = about->addAction("ホームページ(&W)");
+  mmHelpWebroom = about->addAction("ホームページ(&W)", this, [this] { mmHelpWebroomClick(); });
 }
 
 void TMainForm::buildToolBar() {
@@ -125,18 +127,17 @@ void TMainForm::buildToolBar() {
   ToolBar1 = new QWidget(this);
   ToolBar1->setFixedHeight(33);
   ToolBar1->setMinimumWidth(0);
-  QStyle* s = style();
   LoadBtn = toolButton(ToolBar1, 32, "ファイルの読み込み");
-  LoadBtn->setIcon(s->standardIcon(QStyle::SP_DialogOpenButton));
+  LoadBtn->setIcon(icons::Open());
   SaveBtn = toolButton(ToolBar1, 32, "ファイルの保存");
-  SaveBtn->setIcon(s->standardIcon(QStyle::SP_DialogSaveButton));
+  SaveBtn->setIcon(icons::Save());
   SaveOptBtn = toolButton(ToolBar1, 32, "オプションの設定");
-  SaveOptBtn->setIcon(s->standardIcon(QStyle::SP_FileDialogDetailedView));
+  SaveOptBtn->setIcon(icons::Options());
   Space1 = new QWidget(ToolBar1);
   TopBtn = toolButton(ToolBar1, 30, "最初へ");
-  TopBtn->setIcon(s->standardIcon(QStyle::SP_MediaSkipBackward));
+  TopBtn->setIcon(icons::First());
   PrevBtn = toolButton(ToolBar1, 30, "前へ");
-  PrevBtn->setIcon(s->standardIcon(QStyle::SP_MediaSeekBackward));
+  PrevBtn->setIcon(icons::Previous());
   StampOneBtn = toolButton(ToolBar1, 116, "１枚づつスタンプ");
   StampOneBtn->setText("１枚づつ(&E)");
   StampOneBtn->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -144,12 +145,12 @@ void TMainForm::buildToolBar() {
   StampFolderBtn->setText("フォルダ一括(&B)");
   StampFolderBtn->setToolButtonStyle(Qt::ToolButtonTextOnly);
   NextBtn = toolButton(ToolBar1, 30, "次へ");
-  NextBtn->setIcon(s->standardIcon(QStyle::SP_MediaSeekForward));
+  NextBtn->setIcon(icons::Next());
   LastBtn = toolButton(ToolBar1, 30, "最後へ");
-  LastBtn->setIcon(s->standardIcon(QStyle::SP_MediaSkipForward));
+  LastBtn->setIcon(icons::Last());
   Space2 = new QWidget(ToolBar1);
   ExitBtn = toolButton(ToolBar1, 32, "閉じる");
-  ExitBtn->setIcon(s->standardIcon(QStyle::SP_DialogCloseButton));
+  ExitBtn->setIcon(icons::Exit());
   TopBtn->setProperty("tag", 0);
   PrevBtn->setProperty("tag", 1);
   NextBtn->setProperty("tag", 2);
@@ -179,7 +180,9 @@ void TMainForm::buildLeftPanel(QWidget* parent) {
   PcntPanel = new QLabel(DspType);
   PcntPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   PcntPanel->setAlignment(Qt::AlignCenter);
-  PcntPanel->setGeometry(6, 16 + 17 * 3, 58, 16);
+  PcntPanel->setGeometry(4, 16 + 17 * 3, 60, 16);
+  PcntPanel->setAutoFillBackground(true);
+  PcntPanel->raise();
   Panel1 = new QLabel("n", Panel2);
   Panel1->setGeometry(48, 52, 10, 12);
   connect(DspTypeGroup, &QButtonGroup::idClicked, this, [this](int) { DspTypeClick(); });
@@ -209,11 +212,11 @@ void TMainForm::buildLeftPanel(QWidget* parent) {
 
   Rot270Btn = new QPushButton(Panel2);
   Rot270Btn->setGeometry(6, 240, 32, 24);
-  Rot270Btn->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+  Rot270Btn->setIcon(icons::RotateLeft());
   Rot270Btn->setToolTip("左へ９０度回転");
   Rot90Btn = new QPushButton(Panel2);
   Rot90Btn->setGeometry(42, 240, 32, 24);
-  Rot90Btn->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
+  Rot90Btn->setIcon(icons::RotateRight());
   Rot90Btn->setToolTip("右へ９０度回転");
   Rot270Btn->setEnabled(false);
   Rot90Btn->setEnabled(false);

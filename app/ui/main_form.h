@@ -75,6 +75,9 @@ class TMainForm : public QMainWindow, private SessionView {
   void ExitBtnClick();
   void mmOptionClick();
   void mmHelpHelpClick();
+  void mmHelpWebroomClick();
+  // The maker's home page.
+  static constexpr const char* kHomePage = "https://tempoink.example.jp/";
   void GoBackCtrlClick(QToolButton* sender);
   void HideNextBtnClick();
   void HidePrevBtnClick();

@@ -217,6 +217,11 @@ void TMainForm::mmHelpHelpClick() {
   m_readMe->show();
 }
 
+void TMainForm::mmHelpWebroomClick() {
+  if (!m_env.ui->OpenUrl(kHomePage))
+    m_env.ui->MessageBox("ブラウザが見当たりません", "Tempoink", MsgButtons::Ok, MsgIcon::Information);
+}
+
 void TMainForm::GoBackCtrlClick(QToolButton* sender) {
   if (!refused()) m_session->GoBack(sender->property("tag").toInt());
 }

@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
-#include <QVBoxLayout>
 
 #include "backdrop.h"
 #include "margin_spin.h"
@@ -37,6 +36,8 @@ TOptionDlg::TOptionDlg(PhotoSession& session, UiSeam& ui, QWidget* parent)
   setFont(dialogFont);
   OptionBook = new QTabWidget(this);
   OptionBook->setGeometry(0, 0, 358, 289);
+  OptionBook->setUsesScrollButtons(false);
+  OptionBook->setStyleSheet("QTabBar::tab { padding: 3px 5px; }");
   StampFormatPage = new QWidget;
   StampStylePage = new QWidget;
   SaveFilePage = new QWidget;
@@ -68,14 +69,18 @@ TOptionDlg::TOptionDlg(PhotoSession& session, UiSeam& ui, QWidget* parent)
 }
 
 QButtonGroup* TOptionDlg::radioGroup(QGroupBox* box, const std::vector<const char*>& items, int columns) {
+  // Items share the area under the caption evenly, row by row, as the
+  // platform's radio groups laid them out.
   auto* group = new QButtonGroup(box);
-  auto* layout = new QGridLayout(box);
-  layout->setContentsMargins(8, 4, 4, 2);
-  layout->setSpacing(0);
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    auto* r = new QRadioButton(QString::fromUtf8(items[i]), box);
-    group->addButton(r, static_cast<int>(i));
-    layout->addWidget(r, static_cast<int>(i) / columns, static_cast<int>(i) % columns);
+  const int count = static_cast<int>(items.size());
+  const int rows = (count + columns - 1) / columns;
+  const int top = 14, rowHeight = (box->height() - top - 2) / rows;
+  const int columnWidth = (box->width() - 12) / columns;
+  for (int i = 0; i < count; ++i) {
+    auto* r = new QRadioButton(QString::fromUtf8(items[static_cast<std::size_t>(i)]), box);
+    const int row = i / columns, column = i % columns;
+    r->setGeometry(8 + column * columnWidth, top + row * rowHeight + (rowHeight - 16) / 2, columnWidth - 2, 16);
+    group->addButton(r, i);
   }
   m_groups.emplace_back(box, group);
   return group;

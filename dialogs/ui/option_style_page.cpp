@@ -75,6 +75,8 @@ void TOptionDlg::buildStylePage() {
 
   Style2Book = new QTabWidget(p);
   Style2Book->setGeometry(12, 40, 109, 108);
+  Style2Book->setUsesScrollButtons(false);
+  Style2Book->setStyleSheet("QTabBar::tab { padding: 2px 3px; }");
   auto* colorSheet = new QWidget;
   auto* embossSheet = new QWidget;
   Style2Book->addTab(colorSheet, "色つき");
