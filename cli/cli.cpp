@@ -12,7 +12,9 @@ constexpr const char* kUsage =
     "Usage: tempoink-cli COMMAND [ARGS...]\n"
     "\n"
     "Commands:\n"
-    "  info FILE...   print the photo information of each file as one line of JSON\n"
+    "  info [--decode] FILE...\n"
+    "                 print the photo information of each file as one line of JSON; with\n"
+    "                 --decode also width, height and sourceQuality (the file is decoded)\n"
     "  stamp [--settings INI] [--comment TEXT | --comment-list FILE] FILE... --out DIR\n"
     "                 stamp each photo and save it into DIR under the name the program proposes\n"
     "  batch [--settings INI] SRC_DIR DEST_DIR\n"
@@ -44,7 +46,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   std::vector<std::string> rest(args.begin() + 1, args.end());
   if (command == "info") {
     if (!rest.empty() && (rest[0] == "--help" || rest[0] == "-h")) {
-      out << "Usage: tempoink-cli info FILE...\n";
+      out << "Usage: tempoink-cli info [--decode] FILE...\n";
       return 0;
     }
     return RunInfo(rest, out, err);

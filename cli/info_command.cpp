@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <sstream>
 
+#include "bmp_file.h"
+#include "jpeg_codec.h"
 #include "json_text.h"
 #include "read_dsc_info.h"
 #include "shooting_info.h"
@@ -10,11 +12,29 @@
 
 namespace tempoink {
 
-std::string InfoJsonLine(const std::string& file) {
+std::string InfoJsonLine(const std::string& file, bool decode) {
   std::ostringstream line;
   line << "{\"file\":" << JsonString(file);
   try {
     const TDscData d = ReadDscInfo(file);
+    std::string decoded;
+    if (decode) {
+      // What the loader finds: the decoded size and the estimated quality
+      // (100 for a BMP).
+      int width, height, quality = 100;
+      if (HasBmpExtension(file)) {
+        const Bitmap b = LoadBmpFile(file);
+        width = b.Width(), height = b.Height();
+      } else {
+        const JpegImage jpeg = JpegImage::FromFile(file);
+        const Bitmap b = jpeg.Decode(1);
+        width = b.Width(), height = b.Height();
+        quality = EstimateSourceQuality(static_cast<int64_t>(width) * height * 3,
+                                        static_cast<int64_t>(jpeg.FileSize()), d);
+      }
+      decoded = ",\"width\":" + std::to_string(width) + ",\"height\":" + std::to_string(height) +
+                ",\"sourceQuality\":" + std::to_string(quality);
+    }
     char date[32];
     std::snprintf(date, sizeof date, "%.17g", d.ShotDate);
     line << ",\"kind\":" << static_cast<int>(d.Kind) << ",\"kindText\":" << JsonString(d.KindText)
@@ -23,21 +43,29 @@ std::string InfoJsonLine(const std::string& file) {
          << ",\"flash\":" << d.Flash << ",\"iso\":" << d.Iso
          << ",\"exposureBias\":" << JsonString(SjisToUtf8(d.ExposureBias))
          << ",\"quality\":" << JsonString(d.Quality)
-         << ",\"shootingInfo\":" << JsonString(SjisToUtf8(BuildShootingInfo(d))) << "}";
+         << ",\"shootingInfo\":" << JsonString(SjisToUtf8(BuildShootingInfo(d))) << decoded << "}";
   } catch (const std::exception& e) {
     return "{\"file\":" + JsonString(file) + ",\"error\":" + JsonString(e.what()) + "}";
   }
   return line.str();
 }
 
-int RunInfo(const std::vector<std::string>& files, std::ostream& out, std::ostream& err) {
+int RunInfo(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  bool decode = false;
+  std::vector<std::string> files;
+  for (const std::string& a : args) {
+    if (a == "--decode")
+      decode = true;
+    else
+      files.push_back(a);
+  }
   if (files.empty()) {
     err << "tempoink-cli info: no file given\n";
     return 2;
   }
   int status = 0;
   for (const std::string& f : files) {
-    std::string line = InfoJsonLine(f);
+    std::string line = InfoJsonLine(f, decode);
     if (line.find(",\"error\":") != std::string::npos) status = 1;
     out << line << "\n";
   }

@@ -27,7 +27,7 @@ CliRun run(const std::vector<std::string>& args) {
 
 TEST(TheCli, AnswersHelpAndVersionAndRefusesUnknownCommands) {
   EXPECT_EQ(run({"--help"}).status, 0);
-  EXPECT_NE(run({"--help"}).out.find("info FILE"), std::string::npos);
+  EXPECT_NE(run({"--help"}).out.find("info [--decode] FILE"), std::string::npos);
   EXPECT_EQ(run({"--version"}).out, "tempoink-cli 0.32\n");
   EXPECT_EQ(run({}).status, 2);
   const CliRun unknown = run({"frobnicate"});
@@ -85,6 +85,17 @@ TEST(TheCli, PrintsTheWholeRecordOfAnExifPhoto) {
                        "\"shotDateText\":\"2003-04-05 06:07:08\",\"shutterUs\":0,\"fNumberX10\":28,\"focalX10\":0,"
                        "\"flash\":1,\"iso\":0,\"exposureBias\":\"±0EV\",\"quality\":\"\","
                        "\"shootingInfo\":\"±0EV F2.8 FL\"}\n");
+}
+
+TEST(TheCli, DecodesOnRequestForTheSizeAndQuality) {
+  TempDir dir;
+  const std::string jpeg = dir.write("a.jpg", JpegBytes(41, 35));
+  const std::string bmp = dir.write("b.bmp", BmpBytes(GradientBitmap(9, 7)));
+  const CliRun r = run({"info", "--decode", jpeg, bmp, dir.write("broken.jpg", std::string("xx"))});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("\"width\":41,\"height\":35,\"sourceQuality\":"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"width\":9,\"height\":7,\"sourceQuality\":100}"), std::string::npos) << r.out;
+  EXPECT_EQ(run({"info", jpeg}).out.find("width"), std::string::npos);
 }
 
 TEST(TheCli, ReportsAFileItCannotReadAndGoesOn) {
