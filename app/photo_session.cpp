@@ -92,8 +92,13 @@ bool PhotoSession::LoadPhoto(const std::string& path) {
   jpeg.reset();
   doc.CurrentDscData = std::move(next.record);
   doc.ExifHeader = std::move(next.exifHeader);
-  doc.SourceBitmap = std::move(next.bitmap);
-  doc.WorkBitmap = doc.SourceBitmap;
+  if (KeepSourceCopy) {
+    doc.SourceBitmap = std::move(next.bitmap);
+    doc.WorkBitmap = doc.SourceBitmap;
+  } else {
+    doc.SourceBitmap.Clear();
+    doc.WorkBitmap = std::move(next.bitmap);
+  }
   const int w = doc.WorkBitmap.Width(), h = doc.WorkBitmap.Height();
   view.SetStatusPanel(3, std::to_string(w) + "x" + std::to_string(h));
   doc.SourceQuality = doc.IsBmp ? 100 : next.quality;
@@ -112,6 +117,12 @@ bool PhotoSession::LoadPhoto(const std::string& path) {
 
 void PhotoSession::ReloadPhoto() {
   if (!doc.Loaded) return;
+  if (!KeepSourceCopy) {
+    // Nothing kept beside the stamp: the file is read again.
+    if (doc.Stamped) LoadPhoto(doc.FileName);
+    doc.Stamped = false;
+    return;
+  }
   doc.Stamped = false;
   doc.WorkBitmap = doc.SourceBitmap;
   view.RefreshView();

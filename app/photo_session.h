@@ -36,6 +36,10 @@ class PhotoSession {
   std::string OpenDialogFileName;
   std::string OpenDialogInitialFolder;
   bool CancelFlag = false;
+  // The desktop program keeps the decoded photo beside the stamped one, so a
+  // stamp can be thrown away at once. A headless run stamps each photo once:
+  // without the copy it needs half the memory, and a reload reads the file.
+  bool KeepSourceCopy = true;
 
   // The stamp's date-and-time text (single-byte) and its kept time pattern.
   std::string StampText;

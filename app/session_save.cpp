@@ -42,10 +42,10 @@ bool PhotoSession::saveBytes(const std::string& path) {
       }
       return WriteOutputFile(path, EncodeBmp(doc.WorkBitmap), fileTime);
     }
-    std::vector<uint8_t> bytes =
+    const std::vector<uint8_t> bytes =
         EncodeJpeg(doc.WorkBitmap, JpegQualityFor(settings.JpegQuality, doc.SourceQuality).value_or(100));
     if (doc.CurrentDscData.Kind == kKindExif && settings.FileExifHeaderRestore && !doc.ExifHeader.empty())
-      bytes = JoinExifHeader(doc.ExifHeader, bytes);
+      return WriteJpegWithExifHeader(path, doc.ExifHeader, bytes, fileTime);
     return WriteOutputFile(path, bytes, fileTime);
   } catch (const std::bad_alloc&) {
     return false;

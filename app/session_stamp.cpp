@@ -67,10 +67,14 @@ void PhotoSession::RotateBtnClick(bool clockwise) {
   view.BeginRotation();
   std::string shown = RotationBar(0, 1);
   view.RotationProgress(shown);
+  // Without a kept copy the working image is the photo as decoded (a turn
+  // comes before any stamp), so it is the one turned.
+  if (!KeepSourceCopy && doc.Stamped) ReloadPhoto();
+  Bitmap& photo = KeepSourceCopy ? doc.SourceBitmap : doc.WorkBitmap;
   try {
-    const int h = doc.SourceBitmap.Height();
+    const int h = photo.Height();
     view.ProcessEvents();
-    RotateBitmap(doc.SourceBitmap, clockwise, [&](int y) {
+    RotateBitmap(photo, clockwise, [&](int y) {
       view.ProcessEvents();
       // The bar is redrawn only when a cell fills.
       std::string bar = RotationBar(y, h);
@@ -82,7 +86,7 @@ void PhotoSession::RotateBtnClick(bool clockwise) {
     ui.ShowMessage(msg::kNoMemoryToRotate);
   }
   view.RotationProgress(FullRotationBar());
-  doc.WorkBitmap = doc.SourceBitmap;
+  if (KeepSourceCopy) doc.WorkBitmap = doc.SourceBitmap;
   view.RefreshView();
   view.SetStatusPanel(3, std::to_string(doc.WorkBitmap.Width()) + "x" + std::to_string(doc.WorkBitmap.Height()));
   doc.Stamped = false;

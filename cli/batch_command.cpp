@@ -83,6 +83,7 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
   ui.saveFolder = destination;
   BatchView view(err, progressBar);
   PhotoSession session(settings, ui, view, [] { return NowLocal(); });
+  session.KeepSourceCopy = false;
   view.session = &session;
   session.OpenDialogFileName = source;
   session.settings.FileOpenFolder = source;

@@ -98,6 +98,7 @@ int RunStamp(const std::vector<std::string>& args, std::ostream& out, std::ostre
   HeadlessUi ui(err);
   SessionView view;
   PhotoSession session(settings, ui, view, [] { return NowLocal(); });
+  session.KeepSourceCopy = false;
   const std::string outDir = withSeparator(o.outDir);
   ui.saveFolder = outDir;
 

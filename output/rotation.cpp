@@ -8,9 +8,10 @@ namespace tempoink {
 namespace {
 
 constexpr int kCells = 20;
-// Source rows copied together: each turned row then receives a run of
-// neighbouring pixels, which keeps the writes within a few cache lines.
-constexpr int kBand = 16;
+// Blocks of kTile source rows by kColumns source columns (measured on a
+// 24-megapixel photo: tall, narrow blocks were fastest).
+constexpr int kTile = 512;
+constexpr int kColumns = 16;
 
 std::string cells(int done) {
   std::string bar;
@@ -27,25 +28,48 @@ void RotateBitmap(Bitmap& bitmap, bool clockwise, const std::function<void(int)>
   bitmap.ConvertTo24();
   const int w = bitmap.Width(), h = bitmap.Height();
   if (w == 0 || h == 0) return;
-  Bitmap turned(h, w, 24);
+  Bitmap turned(h, w, 24, false);  // every pixel is written below
   // Row addresses of the turned image, one per source column.
   std::vector<uint8_t*> rows(static_cast<std::size_t>(w));
   for (int r = 0; r < w; ++r) rows[static_cast<std::size_t>(r)] = turned.ScanLine(r);
 
-  for (int y0 = 0; y0 < h; y0 += kBand) {
-    const int y1 = std::min(h, y0 + kBand);
+  // Within one block, kColumns turned rows each receive a run of up to kTile
+  // pixels, while the source lines of the block stay in the cache.
+  for (int y0 = 0; y0 < h; y0 += kTile) {
+    const int y1 = std::min(h, y0 + kTile);
     if (rowStarted)
       for (int y = y0; y < y1; ++y) rowStarted(y);
-    const uint8_t* src[kBand];
+    const uint8_t* src[kTile];
     for (int y = y0; y < y1; ++y) src[y - y0] = bitmap.ScanLine(y);
-    for (int x = 0; x < w; ++x) {
-      // Clockwise: (x, y) -> column h-1-y of row x; counter-clockwise:
-      // (x, y) -> column y of row w-1-x.
-      uint8_t* dstRow = clockwise ? rows[static_cast<std::size_t>(x)] : rows[static_cast<std::size_t>(w - 1 - x)];
-      const std::size_t sx = static_cast<std::size_t>(x) * 3;
-      for (int y = y0; y < y1; ++y) {
-        const int dx = clockwise ? h - 1 - y : y;
-        std::memcpy(dstRow + static_cast<std::size_t>(dx) * 3, src[y - y0] + sx, 3);
+    const int n = y1 - y0;
+    for (int x0 = 0; x0 < w; x0 += kColumns) {
+      const int x1 = std::min(w, x0 + kColumns);
+      for (int x = x0; x < x1; ++x) {
+        // Clockwise: (x, y) -> column h-1-y of row x; counter-clockwise:
+        // (x, y) -> column y of row w-1-x. The run of n pixels is written left
+        // to right with 4-byte moves, each spilling one byte into the slot
+        // written next; the last pixel of the run is written with 3 bytes.
+        // The last source column is read with 3 bytes too (no byte after it).
+        const std::size_t sx = static_cast<std::size_t>(x) * 3;
+        uint8_t* d;
+        int i, step;
+        if (clockwise) {
+          d = rows[static_cast<std::size_t>(x)] + static_cast<std::size_t>(h - y1) * 3;
+          i = n - 1, step = -1;
+        } else {
+          d = rows[static_cast<std::size_t>(w - 1 - x)] + static_cast<std::size_t>(y0) * 3;
+          i = 0, step = 1;
+        }
+        if (x + 1 < w) {
+          for (int k = 0; k + 1 < n; ++k, i += step, d += 3) {
+            uint32_t pixel;
+            std::memcpy(&pixel, src[i] + sx, 4);
+            std::memcpy(d, &pixel, 4);
+          }
+          std::memcpy(d, src[i] + sx, 3);
+        } else {
+          for (int k = 0; k < n; ++k, i += step, d += 3) std::memcpy(d, src[i] + sx, 3);
+        }
       }
     }
   }

@@ -52,10 +52,25 @@ bool MakeBackup(const std::string& path) {
   return ::rename(path.c_str(), backup.c_str()) == 0;
 }
 
-std::vector<uint8_t> JoinExifHeader(const std::vector<uint8_t>& header, const std::vector<uint8_t>& encoded) {
+namespace {
+
+void checkJfifOpening(const std::vector<uint8_t>& encoded) {
   static const uint8_t kJfifOpening[] = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0x00};
   if (encoded.size() < 20 || std::memcmp(encoded.data(), kJfifOpening, sizeof kJfifOpening) != 0)
     throw std::runtime_error("the encoder's output does not begin with a JFIF segment");
+}
+
+std::optional<int64_t> evenSecondsOf(std::optional<TDateTime> fileTime) {
+  if (!fileTime) return std::nullopt;
+  // A DOS date-time holds even seconds.
+  const int64_t seconds = UnixFromLocalDateTime(*fileTime);
+  return seconds - (((seconds % 2) + 2) % 2);
+}
+
+}  // namespace
+
+std::vector<uint8_t> JoinExifHeader(const std::vector<uint8_t>& header, const std::vector<uint8_t>& encoded) {
+  checkJfifOpening(encoded);
   std::vector<uint8_t> out;
   out.reserve(header.size() + encoded.size());
   out.insert(out.end(), header.begin(), header.end());
@@ -71,13 +86,16 @@ int64_t FreeSpace(const std::string& folder) {
 }
 
 bool WriteOutputFile(const std::string& path, const std::vector<uint8_t>& bytes, std::optional<TDateTime> fileTime) {
-  std::optional<int64_t> mtime;
-  if (fileTime) {
-    // A DOS date-time holds even seconds.
-    int64_t seconds = UnixFromLocalDateTime(*fileTime);
-    mtime = seconds - (((seconds % 2) + 2) % 2);
-  }
-  return ReplaceFileContents(path, bytes.data(), bytes.size(), mtime);
+  return ReplaceFileContents(path, bytes.data(), bytes.size(), evenSecondsOf(fileTime));
+}
+
+bool WriteJpegWithExifHeader(const std::string& path, const std::vector<uint8_t>& exifHeader,
+                             const std::vector<uint8_t>& encoded, std::optional<TDateTime> fileTime) {
+  checkJfifOpening(encoded);
+  return ReplaceFileParts(path,
+                          {FilePart{exifHeader.data(), exifHeader.size()}, FilePart{kStampComment, kStampCommentSize},
+                           FilePart{encoded.data() + kStampCommentSize, encoded.size() - kStampCommentSize}},
+                          evenSecondsOf(fileTime));
 }
 
 }  // namespace tempoink

@@ -31,6 +31,9 @@ bool MakeBackup(const std::string& path);
 // rest of the encoder's output. Throws std::runtime_error when the encoder's
 // output does not open with SOI and a JFIF segment.
 std::vector<uint8_t> JoinExifHeader(const std::vector<uint8_t>& exifHeader, const std::vector<uint8_t>& encoded);
+// The same layout written straight to a file (no joined copy in memory).
+bool WriteJpegWithExifHeader(const std::string& path, const std::vector<uint8_t>& exifHeader,
+                             const std::vector<uint8_t>& encoded, std::optional<TDateTime> fileTime);
 
 // Free bytes of the file system that holds folder; -1 when there is none.
 int64_t FreeSpace(const std::string& folder);

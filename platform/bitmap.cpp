@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <bit>
+#include <cstring>
 #include <string>
 
 namespace tempoink {
@@ -30,7 +31,7 @@ bool Bitmap::SizeAllowed(int64_t width, int64_t height) {
   return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide && width * height <= kMaxPixels;
 }
 
-Bitmap::Bitmap(int width, int height, int bitCount) {
+Bitmap::Bitmap(int width, int height, int bitCount, bool zeroed) {
   if (!SizeAllowed(width, height))
     throw BitmapError("image size " + std::to_string(width) + " x " + std::to_string(height) + " is not supported");
   if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32)
@@ -39,7 +40,14 @@ Bitmap::Bitmap(int width, int height, int bitCount) {
   m_height = height;
   m_bitCount = bitCount;
   m_stride = StrideFor(width, bitCount);
-  m_pixels.assign(m_stride * static_cast<std::size_t>(height), 0);
+  m_pixels = PixelBuffer(m_stride * static_cast<std::size_t>(height), zeroed);
+  if (!zeroed) {
+    // The caller writes the pixels; the padding at each row's end is never
+    // written, and must not carry old memory into a saved file.
+    const std::size_t used = (static_cast<std::size_t>(width) * static_cast<std::size_t>(bitCount) + 7) / 8;
+    if (used < m_stride)
+      for (int y = 0; y < height; ++y) std::memset(ScanLine(y) + used, 0, m_stride - used);
+  }
   if (bitCount <= 8) m_palette.assign(std::size_t{1} << bitCount, 0);
   SetDefaultMasks();
 }
@@ -59,7 +67,7 @@ void Bitmap::ConvertTo24() {
     m_bitCount = 24;
     return;
   }
-  Bitmap out(m_width, m_height, 24);
+  Bitmap out(m_width, m_height, 24, false);
   for (int y = 0; y < m_height; ++y) {
     const uint8_t* src = ScanLine(y);
     uint8_t* dst = out.ScanLine(y);

@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "pixel_buffer.h"
+
 class QImage;
 
 namespace tempoink {
@@ -25,9 +27,10 @@ class Bitmap {
   static constexpr int64_t kMaxPixels = 250'000'000;
 
   Bitmap() = default;
-  // An image of the given size and depth, all zero. Throws BitmapError for a
-  // size beyond the limits, or a depth the format does not have.
-  Bitmap(int width, int height, int bitCount);
+  // An image of the given size and depth, all zero (or left undefined, for a
+  // caller that writes every row next). Throws BitmapError for a size beyond
+  // the limits, or a depth the format does not have.
+  Bitmap(int width, int height, int bitCount, bool zeroed = true);
 
   static bool SizeAllowed(int64_t width, int64_t height);
 
@@ -45,6 +48,8 @@ class Bitmap {
   uint8_t* Bits() { return m_pixels.data(); }
   const uint8_t* Bits() const { return m_pixels.data(); }
   std::size_t ByteCount() const { return m_pixels.size(); }
+  // Frees the pixels; the bitmap becomes empty.
+  void Clear() { *this = Bitmap(); }
 
   // Palette entries as 0x00RRGGBB, for depths up to 8.
   std::vector<uint32_t>& Palette() { return m_palette; }
@@ -70,7 +75,7 @@ class Bitmap {
  private:
   int m_width = 0, m_height = 0, m_bitCount = 24;
   std::size_t m_stride = 0;
-  std::vector<uint8_t> m_pixels;
+  PixelBuffer m_pixels;
   std::vector<uint32_t> m_palette;
 };
 

@@ -131,7 +131,8 @@ Bitmap DecodeBmp(const uint8_t* data, std::size_t size) {
   if (!rle && !r.has(pixelOffset, stride * static_cast<std::size_t>(height)))
     throw BitmapError("the bitmap file is cut short");
 
-  Bitmap b(static_cast<int>(width), static_cast<int>(height), bitCount);
+  // Uncompressed rows overwrite every byte; RLE runs may skip pixels, which stay 0.
+  Bitmap b(static_cast<int>(width), static_cast<int>(height), bitCount, rle);
   if (bitCount <= 8) {
     const std::size_t paletteAt = h + headerSize;
     std::size_t n = coloursUsed == 0 || coloursUsed > (1u << bitCount) ? (1u << bitCount) : coloursUsed;

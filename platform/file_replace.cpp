@@ -27,6 +27,10 @@ bool writeAll(int fd, const char* p, std::size_t n) {
 }  // namespace
 
 bool ReplaceFileContents(const std::string& path, const void* data, std::size_t size, std::optional<int64_t> mtime) {
+  return ReplaceFileParts(path, {FilePart{data, size}}, mtime);
+}
+
+bool ReplaceFileParts(const std::string& path, std::initializer_list<FilePart> parts, std::optional<int64_t> mtime) {
   std::string pattern = path + ".tmp-XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
@@ -43,7 +47,9 @@ bool ReplaceFileContents(const std::string& path, const void* data, std::size_t 
     umask(mask);
     mode &= ~mask;
   }
-  bool ok = writeAll(fd, static_cast<const char*>(data), size) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
+  bool ok = true;
+  for (const FilePart& part : parts) ok = ok && writeAll(fd, static_cast<const char*>(part.data), part.size);
+  ok = ok && fchmod(fd, mode) == 0 && fsync(fd) == 0;
   if (ok && mtime) {
     struct timespec times[2] = {{static_cast<time_t>(*mtime), 0}, {static_cast<time_t>(*mtime), 0}};
     ok = futimens(fd, times) == 0;

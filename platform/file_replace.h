@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -15,5 +16,13 @@ namespace tempoink {
 // With `mtime` (seconds since 1970), the file gets that last-write time.
 bool ReplaceFileContents(const std::string& path, const void* data, std::size_t size,
                          std::optional<int64_t> mtime = std::nullopt);
+
+// The same for content in parts, written one after the other.
+struct FilePart {
+  const void* data;
+  std::size_t size;
+};
+bool ReplaceFileParts(const std::string& path, std::initializer_list<FilePart> parts,
+                      std::optional<int64_t> mtime = std::nullopt);
 
 }  // namespace tempoink

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <new>
 
 namespace tempoink {
 namespace {
@@ -125,10 +126,20 @@ bool encodeInto(const Bitmap& bitmap, int quality, EncodeTarget* target, std::st
 }  // namespace
 
 JpegImage JpegImage::FromFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw JpegError("cannot open " + path);
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
-  if (in.bad()) throw JpegError("cannot read " + path);
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) throw JpegError("cannot open " + path);
+  std::vector<uint8_t> bytes;
+  uint8_t chunk[1 << 16];
+  std::size_t n;
+  if (std::fseek(f, 0, SEEK_END) == 0) {
+    const long size = std::ftell(f);
+    if (size > 0) bytes.reserve(static_cast<std::size_t>(size));
+    std::fseek(f, 0, SEEK_SET);
+  }
+  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
+  const bool failed = std::ferror(f) != 0;
+  std::fclose(f);
+  if (failed) throw JpegError("cannot read " + path);
   return FromBytes(std::move(bytes));
 }
 
@@ -146,7 +157,7 @@ JpegImage JpegImage::FromBytes(std::vector<uint8_t> bytes) {
 Bitmap JpegImage::Decode(int scale) const {
   if (scale != 1 && scale != 2 && scale != 4 && scale != 8) throw JpegError("unsupported scale");
   // libjpeg's scaled size: ceil(size / scale).
-  Bitmap out((m_width + scale - 1) / scale, (m_height + scale - 1) / scale, 24);
+  Bitmap out((m_width + scale - 1) / scale, (m_height + scale - 1) / scale, 24, false);
   std::string message;
   if (!decodeInto(m_bytes, scale, &out, &message)) throw JpegError(message);
   return out;
@@ -161,11 +172,20 @@ std::vector<uint8_t> EncodeJpeg(const Bitmap& source, int quality) {
     bitmap = &converted;
   }
   if (bitmap->empty()) throw JpegError("nothing to encode");
+  // Room for the usual output up front, so the library seldom has to grow
+  // (and copy) its buffer; pages it never writes are never touched.
   EncodeTarget target;
+  target.size = static_cast<unsigned long>(bitmap->Width()) * static_cast<unsigned long>(bitmap->Height()) + 65536;
+  target.buffer = static_cast<unsigned char*>(std::malloc(target.size));
+  if (!target.buffer) throw std::bad_alloc();
+  unsigned char* const initial = target.buffer;
   std::string message;
   const bool ok = encodeInto(*bitmap, quality, &target, &message);
   std::vector<uint8_t> out;
   if (ok) out.assign(target.buffer, target.buffer + target.size);
+  // When the output outgrew the first buffer, the library moved it to one of
+  // its own and left ours to us.
+  if (target.buffer != initial) std::free(initial);
   std::free(target.buffer);
   if (!ok) throw JpegError(message);
   return out;
