@@ -188,6 +188,21 @@ TEST_F(Stamping, DoesNothingWithoutAPhoto) {
   EXPECT_TRUE(u.shown.empty());
 }
 
+TEST_F(Stamping, WithoutAKeptCopyStillLeavesOneStampAndTurnsBeforeIt) {
+  session->KeepSourceCopy = false;
+  open(path);
+  EXPECT_TRUE(session->doc.SourceBitmap.empty());
+  session->StampOneBtnClick();
+  const Bitmap once = session->doc.WorkBitmap;
+  session->StampOneBtnClick();  // the stamp is replaced: the file is read again
+  EXPECT_EQ(session->doc.WorkBitmap, once);
+  settings.CommentSelect = 1;
+  settings.CommentComMessage = "%L";
+  session->StampOneBtnClick();
+  EXPECT_EQ(session->doc.WorkBitmap.Width(), 300);
+  EXPECT_TRUE(session->doc.Stamped);
+}
+
 using Rotation = Stamping;
 
 TEST_F(Rotation, TurnsBothImagesDropsTheStampAndShowsItsProgress) {

@@ -33,6 +33,17 @@ TEST(AJpegCodec, RoundTripsAnOddSizedPhotoWithinJpegNoise) {
   EXPECT_LT(total / (35 * 39 * 3), 4);
 }
 
+TEST(AJpegCodec, EncodesOutputLargerThanItsFirstBuffer) {
+  // Noise at quality 100 needs more than a byte a pixel.
+  Bitmap noise(300, 300, 24);
+  uint32_t x = 1;
+  for (int y = 0; y < 300; ++y)
+    for (int i = 0; i < 900; ++i) noise.ScanLine(y)[i] = static_cast<uint8_t>((x = x * 1664525 + 1013904223) >> 24);
+  const std::vector<uint8_t> bytes = EncodeJpeg(noise, 100);
+  EXPECT_GT(bytes.size(), 300u * 300u + 65536u);
+  EXPECT_EQ(JpegImage::FromBytes(bytes).Decode().Width(), 300);
+}
+
 TEST(AJpegCodec, DecodesAtTheFourScalesRoundingUp) {
   const JpegImage image = JpegImage::FromBytes(EncodeJpeg(GradientBitmap(41, 35), 90));
   const std::pair<int, int> sizes[] = {{41, 35}, {21, 18}, {11, 9}, {6, 5}};
