@@ -109,6 +109,8 @@ class PhotoSession {
   };
   void showLoadFailure(const std::string& path);
   bool saveBytes(const std::string& path);
+  // The save dialog as saving under a name and the folder batch open it.
+  FileDialogRequest saveDialogRequest() const;
 
   int m_longCommand = 0;
   bool m_lastSaveFailed = false;

@@ -73,14 +73,18 @@ void PhotoSession::SaveImage(const std::string& path) {
   view.EndBusy();
 }
 
-void PhotoSession::SaveAs() {
+FileDialogRequest PhotoSession::saveDialogRequest() const {
   FileDialogRequest request;
   request.initialFolder = SaveDialogFolder();
   request.fileName = ProposedSaveName(request.initialFolder);
   request.filter = msg::kSaveFilter;
   request.filterIndex = SaveDialogFilterIndex();
   request.defaultExt = SaveDialogDefaultExt();
-  const std::optional<FileDialogResult> chosen = ui.SaveFile(request);
+  return request;
+}
+
+void PhotoSession::SaveAs() {
+  const std::optional<FileDialogResult> chosen = ui.SaveFile(saveDialogRequest());
   if (!chosen) return;
   settings.FileSaveFolder = FolderPart(chosen->path);
   SaveImage(chosen->path);
@@ -102,13 +106,7 @@ PhotoSession::BatchResult PhotoSession::StampFolderBtnClick() {
     return {};
   }
 
-  FileDialogRequest request;
-  request.initialFolder = SaveDialogFolder();
-  request.fileName = ProposedSaveName(request.initialFolder);
-  request.filter = msg::kSaveFilter;
-  request.filterIndex = SaveDialogFilterIndex();
-  request.defaultExt = SaveDialogDefaultExt();
-  const std::optional<FileDialogResult> chosen = ui.SaveFile(request);
+  const std::optional<FileDialogResult> chosen = ui.SaveFile(saveDialogRequest());
   if (!chosen) return {};
   const std::string destination = FolderPart(chosen->path);
   settings.FileSaveFolder = destination;

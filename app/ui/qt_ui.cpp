@@ -49,10 +49,15 @@ void QtUi::ShowError(const std::string& text) {
   box.exec();
 }
 
-std::optional<FileDialogResult> QtUi::OpenFile(const FileDialogRequest& r) {
+// Runs a file dialog for the request: open or save, with its filters,
+// default extension and proposed name.
+std::optional<FileDialogResult> QtUi::runFileDialog(const FileDialogRequest& r, bool save) {
   QFileDialog dialog(m_owner, QString::fromStdString(r.title), QString::fromStdString(r.initialFolder));
-  dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  if (save)
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+  else
+    dialog.setFileMode(QFileDialog::AnyFile);
   const QStringList filters = QtFilters(r.filter);
   dialog.setNameFilters(filters);
   if (r.filterIndex >= 1 && r.filterIndex <= filters.size()) dialog.selectNameFilter(filters[r.filterIndex - 1]);
@@ -63,19 +68,8 @@ std::optional<FileDialogResult> QtUi::OpenFile(const FileDialogRequest& r) {
                           static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1};
 }
 
-std::optional<FileDialogResult> QtUi::SaveFile(const FileDialogRequest& r) {
-  QFileDialog dialog(m_owner, QString::fromStdString(r.title), QString::fromStdString(r.initialFolder));
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
-  const QStringList filters = QtFilters(r.filter);
-  dialog.setNameFilters(filters);
-  if (r.filterIndex >= 1 && r.filterIndex <= filters.size()) dialog.selectNameFilter(filters[r.filterIndex - 1]);
-  dialog.setDefaultSuffix(QString::fromStdString(r.defaultExt));
-  if (!r.fileName.empty()) dialog.selectFile(QString::fromStdString(r.fileName));
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return FileDialogResult{dialog.selectedFiles().first().toStdString(),
-                          static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1};
-}
+std::optional<FileDialogResult> QtUi::OpenFile(const FileDialogRequest& r) { return runFileDialog(r, false); }
+std::optional<FileDialogResult> QtUi::SaveFile(const FileDialogRequest& r) { return runFileDialog(r, true); }
 
 std::optional<uint32_t> QtUi::PickColor(uint32_t initial) {
   const QColor start(initial & 0xFF, (initial >> 8) & 0xFF, (initial >> 16) & 0xFF);

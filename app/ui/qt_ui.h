@@ -23,6 +23,7 @@ class QtUi : public UiSeam {
   bool OpenUrl(const std::string& url) override;
 
  private:
+  std::optional<FileDialogResult> runFileDialog(const FileDialogRequest& request, bool save);
   QWidget* m_owner = nullptr;
 };
 

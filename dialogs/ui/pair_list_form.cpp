@@ -147,14 +147,18 @@ void TPairListForm::AcBtnClick() {
   Refill();
 }
 
-void TPairListForm::ListLoadBtnClick() {
-  if (!m_env.list || !m_env.ui) return;
+FileDialogRequest TPairListForm::listDialogRequest() const {
   FileDialogRequest request;
   request.initialFolder = m_env.dialogFolder ? m_env.dialogFolder() : std::string();
   request.fileName = "*.txt";
   request.filter = kListFilter;
   request.defaultExt = "txt";
-  const auto chosen = m_env.ui->OpenFile(request);
+  return request;
+}
+
+void TPairListForm::ListLoadBtnClick() {
+  if (!m_env.list || !m_env.ui) return;
+  const auto chosen = m_env.ui->OpenFile(listDialogRequest());
   if (!chosen) return;
   std::ifstream in(chosen->path, std::ios::binary);
   if (!in) {
@@ -168,12 +172,7 @@ void TPairListForm::ListLoadBtnClick() {
 
 void TPairListForm::ListSaveBtnClick() {
   if (!m_env.list || !m_env.ui) return;
-  FileDialogRequest request;
-  request.initialFolder = m_env.dialogFolder ? m_env.dialogFolder() : std::string();
-  request.fileName = "*.txt";
-  request.filter = kListFilter;
-  request.defaultExt = "txt";
-  const auto chosen = m_env.ui->SaveFile(request);
+  const auto chosen = m_env.ui->SaveFile(listDialogRequest());
   if (!chosen) return;
   const std::string text = m_env.list->SaveText();
   if (!ReplaceFileContents(chosen->path, text.data(), text.size()))

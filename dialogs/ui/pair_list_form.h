@@ -48,6 +48,8 @@ class TPairListForm : public QWidget {
  private:
   void FormShow();
   void FormResize();
+  // Both list dialogs start where the main window's open dialog starts.
+  FileDialogRequest listDialogRequest() const;
 
   Env m_env;
   bool m_filling = false;
