@@ -46,6 +46,8 @@ class ASampleFile : public ::testing::TestWithParam<Sample> {};
 TEST_P(ASampleFile, GivesTheRecordItsHeaderDefines) {
   const Sample& s = GetParam();
   const std::string path = kSamples + "/" + s.file;
+  // The sample folder lies beside the checkout, not in it; a clone elsewhere
+  // has none, and these cases then say so instead of failing.
   if (!std::filesystem::exists(path)) GTEST_SKIP() << "the sample photos are not here: " << kSamples;
   const TDscData d = ReadDscInfo(path);
   EXPECT_EQ(d.Kind, s.kind);
