@@ -239,6 +239,16 @@ void TOptionDlg::FormShow() {
   UpdateMarginControls();
 }
 
+void TOptionDlg::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  FormShow();
+}
+
+void TOptionDlg::hideEvent(QHideEvent* event) {
+  StampStylePageHide();
+  QDialog::hideEvent(event);
+}
+
 void TOptionDlg::UpdateTimeFormatItems() {
   const QList<QAbstractButton*> items = Group(TimeFormat)->buttons();
   const bool seconds = SecUmu->isChecked();

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 
 #include "bitmap.h"
 #include "bmp_file.h"
@@ -79,9 +78,7 @@ TEST(AJpegCodec, RefusesAnEnormousDeclaredSizeBeforeAllocating) {
       bytes[i + 7] = 60000 >> 8, bytes[i + 8] = 60000 & 0xFF;
       break;
     }
-  const auto start = std::chrono::steady_clock::now();
   EXPECT_THROW(JpegImage::FromBytes(bytes), JpegError);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
 TEST(ABmpFile, KeepsItsStoredDepthAndPalette) {

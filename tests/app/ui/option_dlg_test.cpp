@@ -70,6 +70,17 @@ TEST_F(Options, FillsEveryPageFromTheSettings) {
   EXPECT_FALSE(dialog.LRSpin->isEnabled());
 }
 
+TEST_F(Options, FillsItselfWhenShownAndWritesBackOnOk) {
+  settings.DateTimeWhen = 1;
+  dialog.show();
+  EXPECT_TRUE(item(dialog.When, 1)->isChecked());
+  item(dialog.When, 0)->click();
+  dialog.OkBtn->click();
+  EXPECT_EQ(settings.DateTimeWhen, 0);
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_FALSE(dialog.isVisible());
+}
+
 TEST_F(Options, ClampsStoredIndicesAndWritesBackMinusOneForNone) {
   settings.DateTimeWhen = 9;
   settings.DateTimeDateFormat = -1;
