@@ -125,6 +125,13 @@ void TMainForm::FormActivate() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
+  if (m_session->InLongCommand()) {
+    // A turn or a batch is using the photo: ask the batch to stop after its
+    // file and let the user close once it has.
+    m_session->CancelFlag = true;
+    event->ignore();
+    return;
+  }
   m_session->AskSaveStamped();
   m_session->doc.Loaded = false;
   event->accept();
