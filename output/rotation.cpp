@@ -44,7 +44,32 @@ void RotateBitmap(Bitmap& bitmap, bool clockwise, const std::function<void(int)>
     const int n = y1 - y0;
     for (int x0 = 0; x0 < w; x0 += kColumns) {
       const int x1 = std::min(w, x0 + kColumns);
-      for (int x = x0; x < x1; ++x) {
+      int x = x0;
+      // Four source columns at a time: their four turned rows receive the
+      // same run, and each source line is visited once for all four.
+      for (; x + 4 <= x1 && x + 4 < w; x += 4) {
+        const std::size_t sx = static_cast<std::size_t>(x) * 3;
+        uint8_t* d[4];
+        int i, step;
+        for (int k = 0; k < 4; ++k)
+          d[k] = clockwise ? rows[static_cast<std::size_t>(x + k)] + static_cast<std::size_t>(h - y1) * 3
+                           : rows[static_cast<std::size_t>(w - 1 - x - k)] + static_cast<std::size_t>(y0) * 3;
+        if (clockwise)
+          i = n - 1, step = -1;
+        else
+          i = 0, step = 1;
+        for (int k = 0; k + 1 < n; ++k, i += step) {
+          const uint8_t* s = src[i] + sx;
+          uint32_t p[4];
+          for (int c = 0; c < 4; ++c) std::memcpy(&p[c], s + 3 * c, 4);
+          for (int c = 0; c < 4; ++c) {
+            std::memcpy(d[c], &p[c], 4);
+            d[c] += 3;
+          }
+        }
+        for (int c = 0; c < 4; ++c) std::memcpy(d[c], src[i] + sx + 3 * c, 3);
+      }
+      for (; x < x1; ++x) {
         // Clockwise: (x, y) -> column h-1-y of row x; counter-clockwise:
         // (x, y) -> column y of row w-1-x. The run of n pixels is written left
         // to right with 4-byte moves, each spilling one byte into the slot
