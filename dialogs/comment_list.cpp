@@ -2,6 +2,10 @@
 
 namespace tempoink {
 
+std::string CommentList::CommentAt(int position) const {
+  return position >= 0 && position < RowCount() ? m_comments[static_cast<std::size_t>(position)] : std::string();
+}
+
 void CommentList::Reset(const std::vector<std::string>& names) {
   const std::size_t rows = names.empty() ? 1 : names.size();
   m_names.assign(rows, std::string());

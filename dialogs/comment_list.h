@@ -29,9 +29,7 @@ class CommentList {
   void ClearComments();
 
   // The comment of the row at the photo's position; empty when it has none.
-  std::string CommentAt(int position) const {
-    return position >= 0 && position < RowCount() ? m_comments[static_cast<std::size_t>(position)] : std::string();
-  }
+  std::string CommentAt(int position) const;
 
   // Puts the file's lines into the rows (after emptying every comment).
   void LoadText(const std::string& bytes);
