@@ -71,7 +71,7 @@ void TOptionDlg::buildStylePage() {
   connect(FontStyle, &QComboBox::activated, this, [this](int) { FontStyleChange(); });
   FontLabel = new QLabel(" Tempoink  ", p);
   FontLabel->move(120, 48);
-  FontLabel->hide();  // shown behind the colour grid's place only as the edited font's holder
+  FontLabel->hide();  // it only holds the edited font; the sample shows it
 
   Style2Book = new QTabWidget(p);
   Style2Book->setGeometry(12, 40, 109, 108);
