@@ -42,11 +42,11 @@ bool PhotoSession::saveBytes(const std::string& path) {
       }
       return WriteOutputFile(path, EncodeBmp(doc.WorkBitmap), fileTime);
     }
-    const std::vector<uint8_t> bytes =
-        EncodeJpeg(doc.WorkBitmap, JpegQualityFor(settings.JpegQuality, doc.SourceQuality).value_or(100));
+    const EncodedJpeg encoded =
+        EncodeJpegBuffer(doc.WorkBitmap, JpegQualityFor(settings.JpegQuality, doc.SourceQuality).value_or(100));
     if (doc.CurrentDscData.Kind == kKindExif && settings.FileExifHeaderRestore && !doc.ExifHeader.empty())
-      return WriteJpegWithExifHeader(path, doc.ExifHeader, bytes, fileTime);
-    return WriteOutputFile(path, bytes, fileTime);
+      return WriteJpegWithExifHeader(path, doc.ExifHeader, encoded.bytes(), fileTime);
+    return WriteOutputFile(path, encoded.bytes(), fileTime);
   } catch (const std::bad_alloc&) {
     return false;
   } catch (const std::exception&) {

@@ -54,7 +54,7 @@ bool MakeBackup(const std::string& path) {
 
 namespace {
 
-void checkJfifOpening(const std::vector<uint8_t>& encoded) {
+void checkJfifOpening(std::span<const uint8_t> encoded) {
   static const uint8_t kJfifOpening[] = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0x00};
   if (encoded.size() < 20 || std::memcmp(encoded.data(), kJfifOpening, sizeof kJfifOpening) != 0)
     throw std::runtime_error("the encoder's output does not begin with a JFIF segment");
@@ -85,12 +85,12 @@ int64_t FreeSpace(const std::string& folder) {
   return static_cast<int64_t>(vfs.f_bavail) * static_cast<int64_t>(vfs.f_frsize);
 }
 
-bool WriteOutputFile(const std::string& path, const std::vector<uint8_t>& bytes, std::optional<TDateTime> fileTime) {
+bool WriteOutputFile(const std::string& path, std::span<const uint8_t> bytes, std::optional<TDateTime> fileTime) {
   return ReplaceFileContents(path, bytes.data(), bytes.size(), evenSecondsOf(fileTime));
 }
 
-bool WriteJpegWithExifHeader(const std::string& path, const std::vector<uint8_t>& exifHeader,
-                             const std::vector<uint8_t>& encoded, std::optional<TDateTime> fileTime) {
+bool WriteJpegWithExifHeader(const std::string& path, std::span<const uint8_t> exifHeader,
+                             std::span<const uint8_t> encoded, std::optional<TDateTime> fileTime) {
   checkJfifOpening(encoded);
   return ReplaceFileParts(path,
                           {FilePart{exifHeader.data(), exifHeader.size()}, FilePart{kStampComment, kStampCommentSize},

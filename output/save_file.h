@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -32,8 +33,8 @@ bool MakeBackup(const std::string& path);
 // output does not open with SOI and a JFIF segment.
 std::vector<uint8_t> JoinExifHeader(const std::vector<uint8_t>& exifHeader, const std::vector<uint8_t>& encoded);
 // The same layout written straight to a file (no joined copy in memory).
-bool WriteJpegWithExifHeader(const std::string& path, const std::vector<uint8_t>& exifHeader,
-                             const std::vector<uint8_t>& encoded, std::optional<TDateTime> fileTime);
+bool WriteJpegWithExifHeader(const std::string& path, std::span<const uint8_t> exifHeader,
+                             std::span<const uint8_t> encoded, std::optional<TDateTime> fileTime);
 
 // Free bytes of the file system that holds folder; -1 when there is none.
 int64_t FreeSpace(const std::string& folder);
@@ -41,6 +42,6 @@ int64_t FreeSpace(const std::string& folder);
 // Writes the bytes to path through a temporary file beside it, gives it the
 // file time when asked (local day count, to the even second below) and puts
 // it in place. On failure the old file is untouched and nothing stray stays.
-bool WriteOutputFile(const std::string& path, const std::vector<uint8_t>& bytes, std::optional<TDateTime> fileTime);
+bool WriteOutputFile(const std::string& path, std::span<const uint8_t> bytes, std::optional<TDateTime> fileTime);
 
 }  // namespace tempoink

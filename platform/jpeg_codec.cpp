@@ -43,7 +43,7 @@ void attach(ErrorManager& err, j_common_ptr cinfo) {
 }
 
 // Reads the header of a stream in memory; fills width and height.
-void readHeader(const std::vector<uint8_t>& bytes, int& width, int& height) {
+void readHeader(const uint8_t* bytes, std::size_t size, int& width, int& height) {
   jpeg_decompress_struct cinfo;
   ErrorManager err;
   attach(err, reinterpret_cast<j_common_ptr>(&cinfo));
@@ -52,7 +52,7 @@ void readHeader(const std::vector<uint8_t>& bytes, int& width, int& height) {
     throw JpegError(err.message);
   }
   jpeg_create_decompress(&cinfo);
-  jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
+  jpeg_mem_src(&cinfo, bytes, static_cast<unsigned long>(size));
   jpeg_read_header(&cinfo, TRUE);
   width = static_cast<int>(cinfo.image_width);
   height = static_cast<int>(cinfo.image_height);
@@ -61,7 +61,7 @@ void readHeader(const std::vector<uint8_t>& bytes, int& width, int& height) {
 
 // Each libjpeg call sequence runs in a function of its own whose locals are
 // not changed after setjmp; what it fills lives in the caller's frame.
-bool decodeInto(const std::vector<uint8_t>& bytes, int scale, Bitmap* out, std::string* message) {
+bool decodeInto(const uint8_t* bytes, std::size_t size, int scale, Bitmap* out, std::string* message) {
   jpeg_decompress_struct cinfo;
   ErrorManager err;
   attach(err, reinterpret_cast<j_common_ptr>(&cinfo));
@@ -71,7 +71,7 @@ bool decodeInto(const std::vector<uint8_t>& bytes, int scale, Bitmap* out, std::
     return false;
   }
   jpeg_create_decompress(&cinfo);
-  jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
+  jpeg_mem_src(&cinfo, bytes, static_cast<unsigned long>(size));
   jpeg_read_header(&cinfo, TRUE);
   cinfo.out_color_space = JCS_EXT_BGR;
   cinfo.scale_num = 1;
@@ -128,29 +128,35 @@ bool encodeInto(const Bitmap& bitmap, int quality, EncodeTarget* target, std::st
 JpegImage JpegImage::FromFile(const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) throw JpegError("cannot open " + path);
-  std::vector<uint8_t> bytes;
-  uint8_t chunk[1 << 16];
-  std::size_t n;
-  if (std::fseek(f, 0, SEEK_END) == 0) {
-    const long size = std::ftell(f);
-    if (size > 0) bytes.reserve(static_cast<std::size_t>(size));
-    std::fseek(f, 0, SEEK_SET);
-  }
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
+  long expected = 0;
+  if (std::fseek(f, 0, SEEK_END) == 0) expected = std::ftell(f);
+  std::fseek(f, 0, SEEK_SET);
+  // One read into a buffer of the file's size (and a little more, to notice a
+  // file that grew); a short read is what the file holds.
+  PixelBuffer bytes(static_cast<std::size_t>(expected > 0 ? expected : 0) + 4096, false);
+  std::size_t size = 0, n;
+  while (size < bytes.size() && (n = std::fread(bytes.data() + size, 1, bytes.size() - size, f)) > 0) size += n;
   const bool failed = std::ferror(f) != 0;
   std::fclose(f);
   if (failed) throw JpegError("cannot read " + path);
-  return FromBytes(std::move(bytes));
+  return fromBuffer(std::move(bytes), size);
 }
 
 JpegImage JpegImage::FromBytes(std::vector<uint8_t> bytes) {
-  if (bytes.empty()) throw JpegError("Empty input file");
+  PixelBuffer copy(bytes.size(), false);
+  if (!bytes.empty()) std::memcpy(copy.data(), bytes.data(), bytes.size());
+  return fromBuffer(std::move(copy), bytes.size());
+}
+
+JpegImage JpegImage::fromBuffer(PixelBuffer bytes, std::size_t size) {
+  if (size == 0) throw JpegError("Empty input file");
   JpegImage image;
-  readHeader(bytes, image.m_width, image.m_height);
+  readHeader(bytes.data(), size, image.m_width, image.m_height);
   if (!Bitmap::SizeAllowed(image.m_width, image.m_height))
     throw JpegError("image size " + std::to_string(image.m_width) + " x " + std::to_string(image.m_height) +
                     " is not supported");
   image.m_bytes = std::move(bytes);
+  image.m_size = size;
   return image;
 }
 
@@ -159,11 +165,11 @@ Bitmap JpegImage::Decode(int scale) const {
   // libjpeg's scaled size: ceil(size / scale).
   Bitmap out((m_width + scale - 1) / scale, (m_height + scale - 1) / scale, 24, false);
   std::string message;
-  if (!decodeInto(m_bytes, scale, &out, &message)) throw JpegError(message);
+  if (!decodeInto(m_bytes.data(), m_size, scale, &out, &message)) throw JpegError(message);
   return out;
 }
 
-std::vector<uint8_t> EncodeJpeg(const Bitmap& source, int quality) {
+EncodedJpeg EncodeJpegBuffer(const Bitmap& source, int quality) {
   Bitmap converted;
   const Bitmap* bitmap = &source;
   if (source.BitCount() != 24) {
@@ -181,14 +187,17 @@ std::vector<uint8_t> EncodeJpeg(const Bitmap& source, int quality) {
   unsigned char* const initial = target.buffer;
   std::string message;
   const bool ok = encodeInto(*bitmap, quality, &target, &message);
-  std::vector<uint8_t> out;
-  if (ok) out.assign(target.buffer, target.buffer + target.size);
   // When the output outgrew the first buffer, the library moved it to one of
   // its own and left ours to us.
   if (target.buffer != initial) std::free(initial);
-  std::free(target.buffer);
+  EncodedJpeg encoded(target.buffer, target.size);
   if (!ok) throw JpegError(message);
-  return out;
+  return encoded;
+}
+
+std::vector<uint8_t> EncodeJpeg(const Bitmap& source, int quality) {
+  const EncodedJpeg encoded = EncodeJpegBuffer(source, quality);
+  return std::vector<uint8_t>(encoded.bytes().begin(), encoded.bytes().end());
 }
 
 }  // namespace tempoink

@@ -4,6 +4,9 @@
 // program.
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -28,19 +31,37 @@ class JpegImage {
 
   int Width() const { return m_width; }
   int Height() const { return m_height; }
-  std::size_t FileSize() const { return m_bytes.size(); }
+  std::size_t FileSize() const { return m_size; }
 
   // Decodes to 24-bit pixels at 1/scale of the size (scale 1, 2, 4 or 8).
   // A stream cut short is an error, not a grey lower part.
   Bitmap Decode(int scale = 1) const;
 
  private:
-  std::vector<uint8_t> m_bytes;
+  static JpegImage fromBuffer(PixelBuffer bytes, std::size_t size);
+  PixelBuffer m_bytes;  // large files get the same huge-page memory as pixels
+  std::size_t m_size = 0;
   int m_width = 0, m_height = 0;
+};
+
+// The encoder's output, in the buffer the library wrote it to.
+class EncodedJpeg {
+ public:
+  EncodedJpeg(unsigned char* data, std::size_t size) : m_data(data), m_size(size) {}
+  std::span<const uint8_t> bytes() const { return {m_data.get(), m_size}; }
+
+ private:
+  struct Free {
+    void operator()(unsigned char* p) const { std::free(p); }
+  };
+  std::unique_ptr<unsigned char, Free> m_data;
+  std::size_t m_size;
 };
 
 // Encodes a 24-bit bitmap (other depths are converted on a copy) with the
 // library's defaults (baseline, JFIF APP0 after SOI) at the given quality.
+EncodedJpeg EncodeJpegBuffer(const Bitmap& bitmap, int quality);
+// The same, copied into a vector.
 std::vector<uint8_t> EncodeJpeg(const Bitmap& bitmap, int quality);
 
 }  // namespace tempoink

@@ -56,7 +56,8 @@ TEST(TheExifJoin, PutsTheCommentSegmentWhereTheJfifSegmentWas) {
 TEST(AnOutputFile, GetsTheStampDateToTheEvenSecondBelow) {
   TempDir dir;
   const std::string path = dir.file("a.jpg");
-  ASSERT_TRUE(WriteOutputFile(path, {1, 2, 3}, EncodeDateTime({2010, 6, 15, 12, 0, 1}).value()));
+  const std::vector<uint8_t> bytes = {1, 2, 3};
+  ASSERT_TRUE(WriteOutputFile(path, bytes, EncodeDateTime({2010, 6, 15, 12, 0, 1}).value()));
   EXPECT_EQ(ReadAll(path), std::string("\x01\x02\x03", 3));
   EXPECT_EQ(FormatDateTime(FileDosDateTime(path).value()), "2010-06-15 12:00:00");
   struct stat st {};
@@ -66,7 +67,8 @@ TEST(AnOutputFile, GetsTheStampDateToTheEvenSecondBelow) {
 
 TEST(AnOutputFile, LeavesTheOldFileWholeWhenItCannotBeWritten) {
   TempDir dir;
-  EXPECT_FALSE(WriteOutputFile(dir.file("missing/a.jpg"), {1}, std::nullopt));
+  const std::vector<uint8_t> one = {1};
+  EXPECT_FALSE(WriteOutputFile(dir.file("missing/a.jpg"), one, std::nullopt));
   EXPECT_EQ(FreeSpace(dir.file("missing/")), -1);
   EXPECT_GT(FreeSpace(dir.path()), 0);
 }
