@@ -6,6 +6,8 @@
 #include <jerror.h>
 // clang-format on
 
+#include <sys/stat.h>
+
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +17,9 @@
 
 namespace tempoink {
 namespace {
+
+// No camera writes a JPEG this large; a larger "file" is refused unread.
+constexpr off_t kMaxFileSize = off_t{1} << 30;
 
 // The error manager: errors jump back to the call that started the work,
 // with the library's message kept; a stream that ends early counts as an
@@ -128,9 +133,12 @@ bool encodeInto(const Bitmap& bitmap, int quality, EncodeTarget* target, std::st
 JpegImage JpegImage::FromFile(const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) throw JpegError("cannot open " + path);
-  long expected = 0;
-  if (std::fseek(f, 0, SEEK_END) == 0) expected = std::ftell(f);
-  std::fseek(f, 0, SEEK_SET);
+  struct stat st {};
+  if (::fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxFileSize) {
+    std::fclose(f);
+    throw JpegError(path + " is not a photo file");
+  }
+  const long expected = static_cast<long>(st.st_size);
   // One read into a buffer of the file's size (and a little more, to notice a
   // file that grew); a short read is what the file holds.
   PixelBuffer bytes(static_cast<std::size_t>(expected > 0 ? expected : 0) + 4096, false);

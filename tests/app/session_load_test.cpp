@@ -129,6 +129,13 @@ TEST_F(Loading, KeepsTheExifHeaderWithItsOwnPhotoWhenTheNextDecodeFails) {
   EXPECT_EQ(FormatDateTime(session->doc.CurrentDscData.ShotDate), "2003-04-05 06:07:08");
 }
 
+TEST_F(Loading, RefusesAFolderNamedLikeAPhoto) {
+  std::filesystem::create_directory(dir.file("folder.jpg"));
+  EXPECT_FALSE(session->LoadPhoto(dir.file("folder.jpg")));
+  ASSERT_EQ(ui.shown.size(), 1u);
+  EXPECT_EQ(ui.shown[0].text, dir.file("folder.jpg") + " を読み込めません");
+}
+
 TEST_F(Loading, ReloadThrowsTheStampAwayAndDoesNothingWithoutAPhoto) {
   session->ReloadPhoto();
   EXPECT_EQ(view.refreshes, 0);
