@@ -8,6 +8,8 @@
 
 #include "bmp_file.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -159,6 +161,11 @@ Bitmap DecodeBmp(const uint8_t* data, std::size_t size) {
 }
 
 Bitmap LoadBmpFile(const std::string& path) {
+  // The largest bitmap allowed, at 32 bits a pixel, with room for headers.
+  constexpr off_t kMaxFileSize = static_cast<off_t>(Bitmap::kMaxPixels) * 4 + (1 << 20);
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) throw BitmapError("cannot open " + path);
+  if (!S_ISREG(st.st_mode) || st.st_size > kMaxFileSize) throw BitmapError(path + " is not a photo file");
   std::ifstream in(path, std::ios::binary);
   if (!in) throw BitmapError("cannot open " + path);
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
