@@ -1,7 +1,10 @@
 #include "file_replace.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -44,6 +47,33 @@ TEST(AFileReplacement, LeavesTheOldFileWhenTheTargetIsAFolder) {
   EXPECT_FALSE(ReplaceFileContents(dir.file("sub"), "x", 1));
   EXPECT_TRUE(std::filesystem::is_directory(dir.file("sub/inner")));
   EXPECT_EQ(entriesIn(dir.path()), 1);  // no stray temporary file
+}
+
+TEST(AFileReplacement, NeverLeavesAPartFileWhenTheWriterIsKilled) {
+  TempDir dir;
+  const std::string path = dir.file("photo.jpg");
+  const std::string a(4 << 20, 'a'), b(4 << 20, 'b');
+  ASSERT_TRUE(ReplaceFileContents(path, a.data(), a.size()));
+  int leftovers = 0;
+  for (int round = 0; round < 8; ++round) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (int i = 0;; ++i) {
+        const std::string& content = i % 2 ? a : b;
+        ReplaceFileContents(path, content.data(), content.size());
+      }
+    }
+    ::usleep(static_cast<useconds_t>(3000 + round * 1700));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    const std::string now = ReadAll(path);
+    ASSERT_TRUE(now == a || now == b) << "a part-written photo of " << now.size() << " bytes";
+    leftovers = entriesIn(dir.path()) - 1;
+  }
+  // A named temporary exists only between naming the finished file and the
+  // rename that follows at once.
+  EXPECT_LE(leftovers, 1);
 }
 
 }  // namespace
