@@ -10,7 +10,6 @@
 namespace tempoink {
 
 bool EqualsIgnoreCase(const std::string& a, const std::string& b) { return ::strcasecmp(a.c_str(), b.c_str()) == 0; }
-bool LessIgnoreCase(const std::string& a, const std::string& b) { return ::strcasecmp(a.c_str(), b.c_str()) < 0; }
 
 bool FolderList::IsPhotoName(const std::string& name) {
   std::size_t dot = name.find_last_of('.');
@@ -20,7 +19,6 @@ bool FolderList::IsPhotoName(const std::string& name) {
 }
 
 void FolderList::Read(const std::string& folder) {
-  m_folder = folder;
   m_items.clear();
   std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.empty() ? "." : folder.c_str()), ::closedir);
   if (!dir) return;

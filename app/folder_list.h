@@ -18,17 +18,14 @@ class FolderList {
   const std::string& operator[](int i) const { return m_items.at(static_cast<std::size_t>(i)); }
   // Position of a name (compared without regard to case), -1 when absent.
   int IndexOf(const std::string& name) const;
-  const std::string& Folder() const { return m_folder; }
 
   static bool IsPhotoName(const std::string& name);
 
  private:
-  std::string m_folder;
   std::vector<std::string> m_items;
 };
 
 // ASCII letter case folded, as the file search compared names.
 bool EqualsIgnoreCase(const std::string& a, const std::string& b);
-bool LessIgnoreCase(const std::string& a, const std::string& b);
 
 }  // namespace tempoink

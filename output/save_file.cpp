@@ -69,16 +69,6 @@ std::optional<int64_t> evenSecondsOf(std::optional<TDateTime> fileTime) {
 
 }  // namespace
 
-std::vector<uint8_t> JoinExifHeader(const std::vector<uint8_t>& header, const std::vector<uint8_t>& encoded) {
-  checkJfifOpening(encoded);
-  std::vector<uint8_t> out;
-  out.reserve(header.size() + encoded.size());
-  out.insert(out.end(), header.begin(), header.end());
-  out.insert(out.end(), kStampComment, kStampComment + kStampCommentSize);
-  out.insert(out.end(), encoded.begin() + kStampCommentSize, encoded.end());
-  return out;
-}
-
 int64_t FreeSpace(const std::string& folder) {
   struct statvfs vfs {};
   if (::statvfs(folder.empty() ? "." : folder.c_str(), &vfs) != 0) return -1;

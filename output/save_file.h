@@ -28,11 +28,9 @@ bool SaveExtensionFits(const std::string& path, int jpegQuality);
 // backup is there already. False when nothing was moved.
 bool MakeBackup(const std::string& path);
 
-// The header, the stamp comment over the encoder's first 19 bytes, and the
-// rest of the encoder's output. Throws std::runtime_error when the encoder's
-// output does not open with SOI and a JFIF segment.
-std::vector<uint8_t> JoinExifHeader(const std::vector<uint8_t>& exifHeader, const std::vector<uint8_t>& encoded);
-// The same layout written straight to a file (no joined copy in memory).
+// Writes the header, the stamp comment over the encoder's first 19 bytes, and
+// the rest of the encoder's output. Throws std::runtime_error when the
+// encoder's output does not open with SOI and a JFIF segment.
 bool WriteJpegWithExifHeader(const std::string& path, std::span<const uint8_t> exifHeader,
                              std::span<const uint8_t> encoded, std::optional<TDateTime> fileTime);
 

@@ -60,9 +60,7 @@ class TMainForm : public QMainWindow, private SessionView {
 
   PhotoSession& Session() { return *m_session; }
   AppSettings& Settings() { return m_settings; }
-  const std::string& ProgramFolder() const { return m_env.programFolder; }
   const std::string& SettingsPath() const { return m_settingsPath; }
-  bool LowColourDisplay() const { return m_lowColour; }
 
   // Handlers, named as their events.
   void FormActivate();
@@ -127,8 +125,6 @@ class TMainForm : public QMainWindow, private SessionView {
   QAction *mmFileLoad, *mmFileReload, *mmFileSave, *mmFileSaveAs, *mmFileClose, *mmOption, *mmHelpHelp,
       *mmHelpVersion, *mmHelpWebroom;
 
-  // What the save dialog would start with (filter index 1 JPEG, 2 BMP).
-  int SaveDialogFilterIndex() const { return m_session->SaveDialogFilterIndex(); }
   // The comment choice's selected index (-1 for none).
   int CommentSelIndex() const;
   int DspTypeIndex() const;

@@ -45,12 +45,15 @@ TEST(TheExifJoin, PutsTheCommentSegmentWhereTheJfifSegmentWas) {
   std::vector<uint8_t> encoded = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0x00, 1, 1, 0, 0, 1, 0, 1, 0, 0};
   const std::vector<uint8_t> rest = {0xFF, 0xDB, 0x12, 0xFF, 0xD9};
   encoded.insert(encoded.end(), rest.begin(), rest.end());
-  const std::vector<uint8_t> out = JoinExifHeader(header, encoded);
-  const std::string text(out.begin(), out.end());
+  TempDir dir;
+  ASSERT_TRUE(WriteJpegWithExifHeader(dir.file("a.jpg"), header, encoded, std::nullopt));
+  const std::string text = ReadAll(dir.file("a.jpg"));
   const std::string expected = std::string("\xFF\xD8\xFF\xE1\x00\x04\xAA\xBB", 8) + std::string("\xFF\xFE\x00\x12", 4) +
                                "Tempoink v0.32 " + std::string("\x00\xFF\xDB\x12\xFF\xD9", 6);
   EXPECT_EQ(text, expected);
-  EXPECT_THROW(JoinExifHeader(header, {0xFF, 0xD8}), std::runtime_error);
+  const std::vector<uint8_t> bare = {0xFF, 0xD8};
+  EXPECT_THROW(WriteJpegWithExifHeader(dir.file("b.jpg"), header, bare, std::nullopt), std::runtime_error);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("b.jpg")));
 }
 
 TEST(AnOutputFile, GetsTheStampDateToTheEvenSecondBelow) {
