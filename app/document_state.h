@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "bitmap.h"
-#include "dsc_data.h"
+#include "photoinfo/dsc_data.h"
+#include "platform/bitmap.h"
 
 namespace tempoink {
 

@@ -1,4 +1,4 @@
-#include "folder_list.h"
+#include "app/folder_list.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "long_path_name.h"
+#include "app/long_path_name.h"
 
 #include <sys/stat.h>
 

@@ -1,4 +1,4 @@
-#include "photo_session.h"
+#include "app/photo_session.h"
 
 #include <sys/stat.h>
 
@@ -6,13 +6,13 @@
 #include <new>
 #include <optional>
 
-#include "bmp_file.h"
-#include "jpeg_codec.h"
-#include "long_path_name.h"
-#include "read_dsc_info.h"
-#include "shooting_info.h"
-#include "sjis.h"
-#include "stamp_text.h"
+#include "app/long_path_name.h"
+#include "photoinfo/read_dsc_info.h"
+#include "photoinfo/shooting_info.h"
+#include "platform/bmp_file.h"
+#include "platform/jpeg_codec.h"
+#include "platform/sjis.h"
+#include "stamp/stamp_text.h"
 
 namespace tempoink {
 namespace {

@@ -8,12 +8,12 @@
 #include <functional>
 #include <string>
 
-#include "comment_list.h"
-#include "document_state.h"
-#include "folder_list.h"
-#include "session_view.h"
-#include "settings.h"
-#include "ui_seam.h"
+#include "app/comment_list.h"
+#include "app/document_state.h"
+#include "app/folder_list.h"
+#include "app/session_view.h"
+#include "app/settings.h"
+#include "platform/ui_seam.h"
 
 namespace tempoink {
 

@@ -1,13 +1,13 @@
 // Saving the working image, and the folder batch.
 #include <new>
 
-#include "bmp_file.h"
-#include "jpeg_codec.h"
-#include "long_path_name.h"
-#include "output_names.h"
-#include "photo_session.h"
-#include "save_file.h"
-#include "stamp_layout.h"
+#include "app/long_path_name.h"
+#include "app/photo_session.h"
+#include "output/output_names.h"
+#include "output/save_file.h"
+#include "platform/bmp_file.h"
+#include "platform/jpeg_codec.h"
+#include "stamp/stamp_layout.h"
 
 namespace tempoink {
 namespace {

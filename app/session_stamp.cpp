@@ -1,11 +1,11 @@
 // Stamping one photo and turning it.
 #include <new>
 
-#include "long_path_name.h"
-#include "photo_session.h"
-#include "rotation.h"
-#include "stamp_draw.h"
-#include "stamp_layout.h"
+#include "app/long_path_name.h"
+#include "app/photo_session.h"
+#include "output/rotation.h"
+#include "stamp/stamp_draw.h"
+#include "stamp/stamp_layout.h"
 
 namespace tempoink {
 

@@ -1,9 +1,9 @@
-#include "settings.h"
+#include "app/settings.h"
 
 #include <sys/stat.h>
 
-#include "ini_file.h"
-#include "sjis.h"
+#include "platform/ini_file.h"
+#include "platform/sjis.h"
 
 namespace tempoink {
 namespace {

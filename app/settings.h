@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "stamp_font.h"
+#include "stamp/stamp_font.h"
 
 namespace tempoink {
 

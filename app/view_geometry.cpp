@@ -1,4 +1,4 @@
-#include "view_geometry.h"
+#include "app/view_geometry.h"
 
 namespace tempoink {
 namespace {

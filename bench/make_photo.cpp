@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "bitmap.h"
-#include "jpeg_codec.h"
-#include "read_dsc_info.h"
+#include "photoinfo/read_dsc_info.h"
+#include "platform/bitmap.h"
+#include "platform/jpeg_codec.h"
 
 namespace {
 

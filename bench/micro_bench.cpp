@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "bitmap.h"
-#include "gui_application.h"
-#include "jpeg_codec.h"
-#include "read_dsc_info.h"
-#include "reduce.h"
-#include "rotation.h"
-#include "stamp_draw.h"
+#include "output/rotation.h"
+#include "photoinfo/read_dsc_info.h"
+#include "platform/bitmap.h"
+#include "platform/jpeg_codec.h"
+#include "platform/reduce.h"
+#include "stamp/gui_application.h"
+#include "stamp/stamp_draw.h"
 
 namespace {
 

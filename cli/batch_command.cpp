@@ -1,10 +1,10 @@
 #include <csignal>
 #include <sys/stat.h>
 
-#include "gui_application.h"
-#include "headless_session.h"
-#include "long_path_name.h"
-#include "stamp_command.h"
+#include "app/long_path_name.h"
+#include "cli/headless_session.h"
+#include "cli/stamp_command.h"
+#include "stamp/gui_application.h"
 
 namespace tempoink {
 namespace {

@@ -1,9 +1,9 @@
-#include "cli.h"
+#include "cli/cli.h"
 
 #include <unistd.h>
 
-#include "info_command.h"
-#include "stamp_command.h"
+#include "cli/info_command.h"
+#include "cli/stamp_command.h"
 
 namespace tempoink {
 namespace {

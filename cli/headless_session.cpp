@@ -1,10 +1,10 @@
-#include "headless_session.h"
+#include "cli/headless_session.h"
 
 #include <unistd.h>
 
 #include <climits>
 
-#include "ini_file.h"
+#include "platform/ini_file.h"
 
 namespace tempoink {
 

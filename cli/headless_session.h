@@ -7,9 +7,9 @@
 #include <ostream>
 #include <string>
 
-#include "photo_session.h"
-#include "settings.h"
-#include "ui_seam.h"
+#include "app/photo_session.h"
+#include "app/settings.h"
+#include "platform/ui_seam.h"
 
 namespace tempoink {
 

@@ -1,14 +1,14 @@
-#include "info_command.h"
+#include "cli/info_command.h"
 
 #include <cstdio>
 #include <sstream>
 
-#include "bmp_file.h"
-#include "jpeg_codec.h"
-#include "json_text.h"
-#include "read_dsc_info.h"
-#include "shooting_info.h"
-#include "sjis.h"
+#include "cli/json_text.h"
+#include "photoinfo/read_dsc_info.h"
+#include "photoinfo/shooting_info.h"
+#include "platform/bmp_file.h"
+#include "platform/jpeg_codec.h"
+#include "platform/sjis.h"
 
 namespace tempoink {
 

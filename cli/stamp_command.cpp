@@ -1,14 +1,14 @@
-#include "stamp_command.h"
+#include "cli/stamp_command.h"
 
 #include <sys/stat.h>
 
 #include <fstream>
 #include <iterator>
 
-#include "gui_application.h"
-#include "headless_session.h"
-#include "long_path_name.h"
-#include "sjis.h"
+#include "app/long_path_name.h"
+#include "cli/headless_session.h"
+#include "platform/sjis.h"
+#include "stamp/gui_application.h"
 
 namespace tempoink {
 namespace {

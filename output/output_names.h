@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "date_time.h"
+#include "platform/date_time.h"
 
 namespace tempoink {
 

@@ -1,4 +1,4 @@
-#include "rotation.h"
+#include "output/rotation.h"
 
 #include <algorithm>
 #include <cstring>

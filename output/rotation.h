@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "bitmap.h"
+#include "platform/bitmap.h"
 
 namespace tempoink {
 

@@ -1,4 +1,4 @@
-#include "save_file.h"
+#include "output/save_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,8 +10,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "file_replace.h"
-#include "output_names.h"
+#include "output/output_names.h"
+#include "platform/file_replace.h"
 
 namespace tempoink {
 namespace {

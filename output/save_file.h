@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "bitmap.h"
-#include "date_time.h"
+#include "platform/bitmap.h"
+#include "platform/date_time.h"
 
 namespace tempoink {
 

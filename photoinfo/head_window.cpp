@@ -1,4 +1,4 @@
-#include "head_window.h"
+#include "photoinfo/head_window.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,12 +1,12 @@
-#include "read_dsc_info.h"
+#include "photoinfo/read_dsc_info.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
-#include "number_text.h"
-#include "reading_state.h"
+#include "photoinfo/number_text.h"
+#include "photoinfo/reading_state.h"
 
 namespace tempoink {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "dsc_data.h"
-#include "head_window.h"
+#include "photoinfo/dsc_data.h"
+#include "photoinfo/head_window.h"
 
 namespace tempoink {
 

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "dsc_data.h"
-#include "head_window.h"
+#include "photoinfo/dsc_data.h"
+#include "photoinfo/head_window.h"
 
 namespace tempoink {
 

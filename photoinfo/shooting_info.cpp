@@ -1,8 +1,8 @@
-#include "shooting_info.h"
+#include "photoinfo/shooting_info.h"
 
 #include <initializer_list>
 
-#include "number_text.h"
+#include "photoinfo/number_text.h"
 
 namespace tempoink {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "dsc_data.h"
+#include "photoinfo/dsc_data.h"
 
 namespace tempoink {
 

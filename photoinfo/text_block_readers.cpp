@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "number_text.h"
-#include "reading_state.h"
+#include "photoinfo/number_text.h"
+#include "photoinfo/reading_state.h"
 
 namespace tempoink {
 namespace {

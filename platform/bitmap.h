@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "pixel_buffer.h"
+#include "platform/pixel_buffer.h"
 
 class QImage;
 

@@ -6,7 +6,7 @@
 // The OS/2 core header (12 bytes) has 16-bit width and height and 3-byte
 // palette entries.
 
-#include "bmp_file.h"
+#include "platform/bmp_file.h"
 
 #include <sys/stat.h>
 

@@ -1,4 +1,4 @@
-#include "date_time.h"
+#include "platform/date_time.h"
 
 #include <sys/stat.h>
 

@@ -1,4 +1,4 @@
-#include "jpeg_codec.h"
+#include "platform/jpeg_codec.h"
 
 // clang-format off
 #include <cstdio>

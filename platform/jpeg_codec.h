@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "bitmap.h"
+#include "platform/bitmap.h"
 
 namespace tempoink {
 

@@ -1,4 +1,4 @@
-#include "pixel_buffer.h"
+#include "platform/pixel_buffer.h"
 
 #include <sys/mman.h>
 

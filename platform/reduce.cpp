@@ -1,4 +1,4 @@
-#include "reduce.h"
+#include "platform/reduce.h"
 
 #include <vector>
 

@@ -4,7 +4,7 @@
 // and 8; blocks at the right and bottom edges may be partial), the same
 // sizes a JPEG decoder's scaled output has.
 
-#include "bitmap.h"
+#include "platform/bitmap.h"
 
 namespace tempoink {
 

@@ -1,6 +1,6 @@
-#include "sjis.h"
+#include "platform/sjis.h"
 
-#include "codepage.h"
+#include "platform/codepage.h"
 
 #include <iconv.h>
 

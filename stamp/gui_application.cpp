@@ -1,4 +1,4 @@
-#include "gui_application.h"
+#include "stamp/gui_application.h"
 
 #include <QGuiApplication>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "stamp_draw.h"
+#include "stamp/stamp_draw.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "codepage.h"
+#include "platform/codepage.h"
 
 namespace tempoink {
 namespace {

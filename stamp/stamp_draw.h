@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "bitmap.h"
-#include "stamp_font.h"
+#include "platform/bitmap.h"
+#include "stamp/stamp_font.h"
 
 class QFont;
 

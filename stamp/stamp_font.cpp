@@ -1,4 +1,4 @@
-#include "stamp_font.h"
+#include "stamp/stamp_font.h"
 
 namespace tempoink {
 

@@ -1,12 +1,12 @@
-#include "long_path_name.h"
+#include "app/long_path_name.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "folder_list.h"
-#include "temp_dir.h"
-#include "view_geometry.h"
+#include "app/folder_list.h"
+#include "app/view_geometry.h"
+#include "tests/support/temp_dir.h"
 
 namespace tempoink {
 namespace {

@@ -7,10 +7,10 @@
 #include <map>
 #include <memory>
 
-#include "gui_application.h"
-#include "photo_fixtures.h"
-#include "photo_session.h"
-#include "temp_dir.h"
+#include "app/photo_session.h"
+#include "stamp/gui_application.h"
+#include "tests/support/photo_fixtures.h"
+#include "tests/support/temp_dir.h"
 
 namespace tempoink::test {
 

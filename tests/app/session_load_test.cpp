@@ -1,7 +1,7 @@
 // Loading, reloading, opening and moving through a folder.
 #include <filesystem>
 
-#include "session_fixture.h"
+#include "tests/app/session_fixture.h"
 
 namespace tempoink {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <filesystem>
 
-#include "read_dsc_info.h"
-#include "session_fixture.h"
+#include "photoinfo/read_dsc_info.h"
+#include "tests/app/session_fixture.h"
 
 namespace tempoink {
 namespace {

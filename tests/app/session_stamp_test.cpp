@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
-#include "session_fixture.h"
-#include "sjis.h"
-#include "stamp_draw.h"
+#include "platform/sjis.h"
+#include "stamp/stamp_draw.h"
+#include "tests/app/session_fixture.h"
 
 namespace tempoink {
 namespace {

@@ -1,9 +1,9 @@
-#include "settings.h"
+#include "app/settings.h"
 
 #include <gtest/gtest.h>
 
-#include "ini_file.h"
-#include "temp_dir.h"
+#include "platform/ini_file.h"
+#include "tests/support/temp_dir.h"
 
 namespace tempoink {
 namespace {

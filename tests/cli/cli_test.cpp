@@ -1,13 +1,13 @@
-#include "cli.h"
+#include "cli/cli.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <sstream>
 
-#include "byte_builder.h"
-#include "photo_fixtures.h"
-#include "temp_dir.h"
+#include "tests/support/byte_builder.h"
+#include "tests/support/photo_fixtures.h"
+#include "tests/support/temp_dir.h"
 
 namespace tempoink {
 namespace {

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <string>
 
-#include "byte_builder.h"
+#include "tests/support/byte_builder.h"
 
 using namespace tempoink::test;
 

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "read_dsc_info.h"
-#include "shooting_info.h"
+#include "photoinfo/read_dsc_info.h"
+#include "photoinfo/shooting_info.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   using namespace tempoink;

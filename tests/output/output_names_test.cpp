@@ -1,8 +1,8 @@
-#include "output_names.h"
+#include "output/output_names.h"
 
 #include <gtest/gtest.h>
 
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace tempoink {
 namespace {

@@ -1,8 +1,8 @@
-#include "rotation.h"
+#include "output/rotation.h"
 
 #include <gtest/gtest.h>
 
-#include "photo_fixtures.h"
+#include "tests/support/photo_fixtures.h"
 
 namespace tempoink {
 namespace {

@@ -1,11 +1,11 @@
-#include "save_file.h"
+#include "output/save_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace tempoink {
 namespace {

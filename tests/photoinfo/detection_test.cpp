@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "byte_builder.h"
-#include "photo_file.h"
-#include "read_dsc_info.h"
+#include "photoinfo/read_dsc_info.h"
+#include "tests/photoinfo/photo_file.h"
+#include "tests/support/byte_builder.h"
 
 namespace tempoink {
 namespace {

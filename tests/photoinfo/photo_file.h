@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "read_dsc_info.h"
-#include "temp_dir.h"
+#include "photoinfo/read_dsc_info.h"
+#include "tests/support/temp_dir.h"
 
 namespace tempoink::test {
 

@@ -7,9 +7,9 @@
 #include <ctime>
 #include <filesystem>
 
-#include "read_dsc_info.h"
-#include "shooting_info.h"
-#include "sjis.h"
+#include "photoinfo/read_dsc_info.h"
+#include "photoinfo/shooting_info.h"
+#include "platform/sjis.h"
 
 namespace tempoink {
 namespace {

@@ -1,4 +1,4 @@
-#include "shooting_info.h"
+#include "photoinfo/shooting_info.h"
 
 #include <gtest/gtest.h>
 

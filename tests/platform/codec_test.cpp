@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 
-#include "bitmap.h"
-#include "bmp_file.h"
-#include "jpeg_codec.h"
-#include "photo_fixtures.h"
-#include "reduce.h"
+#include "platform/bitmap.h"
+#include "platform/bmp_file.h"
+#include "platform/jpeg_codec.h"
+#include "platform/reduce.h"
+#include "tests/support/photo_fixtures.h"
 
 namespace tempoink {
 namespace {

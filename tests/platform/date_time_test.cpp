@@ -1,4 +1,4 @@
-#include "date_time.h"
+#include "platform/date_time.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -6,7 +6,7 @@
 
 #include <ctime>
 
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace tempoink {
 namespace {

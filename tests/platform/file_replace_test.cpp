@@ -1,4 +1,4 @@
-#include "file_replace.h"
+#include "platform/file_replace.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -8,7 +8,7 @@
 
 #include <filesystem>
 
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace tempoink {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui_seam.h"
+#include "platform/ui_seam.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "stamp_draw.h"
+#include "stamp/stamp_draw.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <QImage>
 #include <QPainter>
 
-#include "gui_application.h"
-#include "photo_fixtures.h"
+#include "stamp/gui_application.h"
+#include "tests/support/photo_fixtures.h"
 
 namespace tempoink {
 namespace {

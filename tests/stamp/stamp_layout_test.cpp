@@ -1,4 +1,4 @@
-#include "stamp_layout.h"
+#include "stamp/stamp_layout.h"
 
 #include <gtest/gtest.h>
 

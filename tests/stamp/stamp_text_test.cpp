@@ -1,4 +1,4 @@
-#include "stamp_text.h"
+#include "stamp/stamp_text.h"
 
 #include <gtest/gtest.h>
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "bitmap.h"
-#include "bmp_file.h"
-#include "byte_builder.h"
-#include "jpeg_codec.h"
+#include "platform/bitmap.h"
+#include "platform/bmp_file.h"
+#include "platform/jpeg_codec.h"
+#include "tests/support/byte_builder.h"
 
 namespace tempoink::test {
 

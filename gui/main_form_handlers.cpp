@@ -1,0 +1,350 @@
+// The main window's handlers: each reads its controls into the settings,
+// runs a command of the session and shows what changed.
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDateEdit>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QTimeEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+
+#include "app/long_path_name.h"
+#include "gui/main_form.h"
+#include "gui/option_dlg.h"
+#include "gui/pair_list_form.h"
+#include "gui/progress_dlg.h"
+#include "gui/readme_form.h"
+#include "platform/ini_file.h"
+#include "platform/sjis.h"
+
+namespace tempoink {
+namespace {
+
+constexpr const char* kOpenFilter = "JPEG/BMP File(*.jpg,*.jpeg,*.bmp)|*.jpg;*.jpeg;*.bmp";
+
+TDateTime fromQDate(const QDate& d) {
+  return EncodeDateTime({d.year(), d.month(), d.day(), 0, 0, 0}).value_or(0);
+}
+TDateTime fromQTime(const QTime& t) { return (t.hour() * 3600 + t.minute() * 60 + t.second()) / 86400.0; }
+
+void checkChoice(QButtonGroup* group, int index) {
+  group->setExclusive(false);
+  for (QAbstractButton* b : group->buttons()) b->setChecked(false);
+  group->setExclusive(true);
+  if (QAbstractButton* b = group->button(index)) b->setChecked(true);
+}
+
+}  // namespace
+
+void TMainForm::FormCreate() {
+  m_settingsPath = m_env.programFolder + kSettingsFileName;
+  mmHelpVersion->setText("Tempoink  ver. 0.32");
+  for (QPushButton* b : {HideNextBtn, HidePrevBtn, HideLastBtn, HideTopBtn}) b->setGeometry(0, 0, 0, 0);
+  setAcceptDrops(true);
+
+  m_settings = ReadSettings(IniFile(m_settingsPath), m_env.programFolder, m_env.screen);
+  move(m_settings.Position.Left, m_settings.Position.Top);
+  resize(m_settings.Position.Width, m_settings.Position.Height);
+  checkChoice(DspTypeGroup, m_settings.DisplayType);
+  checkChoice(CommentSelGroup, m_settings.CommentSelect);
+  CommentEdit->setText(QString::fromStdString(SjisToUtf8(m_settings.CommentComMessage)));
+
+  UiSeam& ui = *m_env.ui;
+  m_session = std::make_unique<PhotoSession>(m_settings, ui, static_cast<SessionView&>(*this), m_env.clock);
+  m_session->OpenDialogInitialFolder = m_settings.FileOpenFolder;
+  m_lowColour = m_env.lowColourDisplay && m_env.lowColourDisplay();
+
+  const DateTimeParts now = DecodeDateTime(m_env.clock());
+  {
+    const QSignalBlocker b1(DatePicker), b2(TimePicker);
+    DatePicker->setDate(QDate(now.year, now.month, now.day));
+    TimePicker->setTime(QTime(now.hour, now.minute, now.second));
+  }
+  m_session->MakeStampText();
+
+  switch (m_settings.DateTimePosition) {
+    case 0: UpLeft->setChecked(true); break;
+    case 1: UpRight->setChecked(true); break;
+    case 2: BottomLeft->setChecked(true); break;
+    case 4: Center->setChecked(true); break;
+    default: BottomRight->setChecked(true); break;
+  }
+  ApplySettingsToWindow();
+  m_session->doc.ShortSidePixels = 480;
+}
+
+void TMainForm::SetWindows(TProgressDlg* progress, TOptionDlg* options, TPairListForm* pairList, TReadMeForm* readMe) {
+  m_progress = progress;
+  m_options = options;
+  m_pairList = pairList;
+  m_readMe = readMe;
+  if (m_progress) m_progress->onCancel = [this] { m_session->CancelFlag = true; };
+}
+
+void TMainForm::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+}
+
+void TMainForm::FormActivate() {
+  // The command line is handled once, at the first activation: activations
+  // that follow (the focus coming back from the comment list or the read-me)
+  // must not open the photo again and wipe the comment list.
+  if (m_commandLineDone) return;
+  m_commandLineDone = true;
+  if (m_lowColour)
+    m_env.ui->ShowMessage(
+        "本ソフトは65536色以上の設定でご利用ください。\r２５６色で使用した場合正しい色で表示されません\r"
+        "（その場合でも画像は正しい色で保存されます。）");
+  const std::vector<std::string>& args = m_env.args;
+  if (args.empty() || !QFileInfo(QString::fromStdString(args[0])).isFile()) return;
+  const std::string name = LongPathName(args[0]);
+  m_session->OpenDialogInitialFolder = FolderPart(name);
+  m_session->OpenDialogFileName = name;
+  OpenSelectedFile();
+  if (args.size() >= 2 && QString::fromStdString(args[1]).toUpper() == "/A") {
+    StampOneBtnClick();
+    repaint();
+    m_session->SaveImage(m_session->doc.FileName);
+    close();
+    if (m_env.quit) m_env.quit();
+  }
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+  if (m_session->InLongCommand()) {
+    // A turn or a batch is using the photo: ask the batch to stop after its
+    // file and let the user close once it has.
+    m_session->CancelFlag = true;
+    event->ignore();
+    return;
+  }
+  m_session->AskSaveStamped();
+  m_session->doc.Loaded = false;
+  event->accept();
+}
+
+void TMainForm::readControlsIntoSettings() {
+  m_settings.Position = {y(), x(), width(), height()};
+  m_settings.DisplayType = DspTypeIndex();
+  m_settings.CommentSelect = CommentSelIndex();
+  m_settings.CommentComMessage = Utf8ToSjis(CommentEdit->text().toStdString());
+}
+
+void TMainForm::FormDestroy() {
+  if (m_destroyed) return;
+  m_destroyed = true;
+  readControlsIntoSettings();
+  IniFile ini(m_settingsPath);
+  try {
+    WriteSettings(ini, m_settings);
+  } catch (const IniWriteError& e) {
+    m_env.ui->MessageBox(SettingsWriteErrorText(e.path()), "Tempoink", MsgButtons::Ok, MsgIcon::Information);
+  }
+}
+
+bool TMainForm::refused() const { return m_session->InLongCommand(); }
+
+int TMainForm::CommentSelIndex() const { return CommentSelGroup->checkedId(); }
+int TMainForm::DspTypeIndex() const { return DspTypeGroup->checkedId(); }
+
+void TMainForm::mmFileLoadClick() {
+  if (refused()) return;
+  const std::string remembered = m_session->OpenDialogFileName;
+  FileDialogRequest request;
+  request.initialFolder = m_settings.FileOpenFolder;
+  request.filter = kOpenFilter;
+  request.defaultExt = "jpg";
+  m_session->OpenDialogInitialFolder = request.initialFolder;
+  const std::optional<FileDialogResult> chosen = m_env.ui->OpenFile(request);
+  if (!chosen) {
+    m_session->OpenDialogFileName = remembered;
+    return;
+  }
+  m_session->OpenDialogFileName = chosen->path;
+  OpenSelectedFile();
+}
+
+void TMainForm::OpenSelectedFile() { m_session->OpenSelectedFile(); }
+
+void TMainForm::DropFile(const std::string& path) {
+  if (refused()) return;
+  m_session->OpenDialogInitialFolder = FolderPart(path);
+  m_session->OpenDialogFileName = path;
+  OpenSelectedFile();
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void TMainForm::dropEvent(QDropEvent* event) {
+  const QList<QUrl> urls = event->mimeData()->urls();
+  if (urls.isEmpty() || !urls.first().isLocalFile()) return;
+  event->acceptProposedAction();
+  DropFile(urls.first().toLocalFile().toStdString());
+}
+
+void TMainForm::mmFileReloadClick() {
+  if (!refused()) m_session->ReloadPhoto();
+}
+void TMainForm::mmFileSaveClick() {
+  if (!refused()) m_session->SaveOver();
+}
+void TMainForm::mmFileSaveAsClick() {
+  if (!refused()) m_session->SaveAs();
+}
+void TMainForm::mmFileCloseClick() { close(); }
+void TMainForm::ExitBtnClick() { close(); }
+
+void TMainForm::mmOptionClick() {
+  if (refused() || !m_options) return;
+  m_options->move(QCursor::pos());
+  if (m_options->exec() == QDialog::Accepted) ApplySettingsToWindow();
+  RepaintPicture();
+}
+
+void TMainForm::mmHelpHelpClick() {
+  if (!m_readMe || m_readMe->isVisible()) return;
+  const QPoint at = QCursor::pos();
+  m_readMe->move(at.x() + 10, at.y() - 40);
+  m_readMe->show();
+}
+
+void TMainForm::mmHelpWebroomClick() {
+  if (!m_env.ui->OpenUrl(kHomePage))
+    m_env.ui->MessageBox("ブラウザが見当たりません", "Tempoink", MsgButtons::Ok, MsgIcon::Information);
+}
+
+void TMainForm::GoBackCtrlClick(QToolButton* sender) {
+  if (!refused()) m_session->GoBack(sender->property("tag").toInt());
+}
+void TMainForm::HideNextBtnClick() { GoBackCtrlClick(NextBtn); }
+void TMainForm::HidePrevBtnClick() { GoBackCtrlClick(PrevBtn); }
+void TMainForm::HideLastBtnClick() { GoBackCtrlClick(LastBtn); }
+void TMainForm::HideTopBtnClick() { GoBackCtrlClick(TopBtn); }
+
+void TMainForm::StampOneBtnClick() {
+  if (refused()) return;
+  m_settings.CommentSelect = CommentSelIndex();
+  m_session->StampOneBtnClick();
+}
+
+void TMainForm::StampFolderBtnClick() {
+  if (refused()) return;
+  m_settings.CommentSelect = CommentSelIndex();
+  m_session->StampFolderBtnClick();
+}
+
+void TMainForm::RotateBtnClick(QPushButton* sender) {
+  if (refused() || !m_session->doc.Loaded) return;
+  m_session->RotateBtnClick(sender == Rot90Btn);
+}
+
+void TMainForm::DspTypeClick() {
+  m_settings.DisplayType = DspTypeIndex();
+  RefreshView();
+}
+
+void TMainForm::StampPositionClick() {
+  const QRadioButton* buttons[] = {UpLeft, UpRight, BottomLeft, BottomRight, Center};
+  for (int i = 0; i < 5; ++i)
+    if (buttons[i]->isChecked()) {
+      m_settings.DateTimePosition = i;
+      break;
+    }
+  ScrollToStampCorner();
+}
+
+void TMainForm::SlideBottomPanel() {
+  const bool open = m_settings.CommentSelect == 1 || m_settings.DateTimeWhen == 3;
+  // The panel's height is fixed at each step, so its fixed height is its height.
+  const int height = CommentDatePanel->maximumHeight();
+  if (open && height == 0) {
+    for (int h : {2, 10, 18, 26, 34}) {
+      CommentDatePanel->setFixedHeight(h);
+      centralWidget()->layout()->activate();
+    }
+  } else if (!open && height != 0) {
+    for (int h : {32, 24, 16, 8, 0}) {
+      CommentDatePanel->setFixedHeight(h);
+      centralWidget()->layout()->activate();
+    }
+  }
+}
+
+void TMainForm::CommentSelClick() {
+  m_settings.CommentSelect = CommentSelIndex();
+  SlideBottomPanel();
+  CommentPanel->setVisible(m_settings.CommentSelect == 1);
+  if (m_settings.CommentSelect == 1) CommentEdit->setFixedWidth(std::max(0, CommentPanel->width() - 70));
+  PairCommentBtn->setVisible(m_settings.CommentSelect == 2 && m_session->doc.Loaded);
+  if (isVisible() && m_pairList && m_pairList->isVisible()) m_pairList->setVisible(PairCommentBtn->isVisible());
+}
+
+void TMainForm::PairCommentBtnClick() {
+  if (!m_pairList) return;
+  if (!m_pairList->isVisible()) {
+    const QPoint at = QCursor::pos();
+    m_pairList->move(at.x() + 20, at.y() - PairCommentBtn->y());
+    m_pairList->show();
+  } else {
+    m_pairList->raise();
+  }
+}
+
+void TMainForm::DatePickerChange() {
+  m_session->PickerDate = fromQDate(DatePicker->date());
+  m_session->PickerTime = fromQTime(TimePicker->time());
+  m_session->MakeStampText();
+}
+
+void TMainForm::Timer1Timer() {
+  if (m_settings.DateTimeWhen == 0) m_session->MakeStampText();
+}
+
+void TMainForm::ApplySettingsToWindow() {
+  m_session->MakeStampText();
+  DateTimePanel->setVisible(m_settings.DateTimeWhen == 3);
+  CommentPanel->setVisible(CommentSelIndex() == 1);
+  CommentEdit->setFixedWidth(std::max(0, CommentPanel->width() - 60));
+  CommentSelClick();
+}
+
+void TMainForm::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  FormResize();
+}
+
+void TMainForm::FormResize() {
+  const int fixed = 3 * LoadBtn->width() + 4 * TopBtn->width() + 2 * StampOneBtn->width() + ExitBtn->width();
+  const int d = ToolBar1->width() - fixed;
+  const int spacer = d < 5 ? 0 : d / 2;
+  Space1->setFixedWidth(spacer);
+  Space2->setFixedWidth(spacer);
+  int x = 0;
+  for (QWidget* w : std::initializer_list<QWidget*>{LoadBtn, SaveBtn, SaveOptBtn, Space1, TopBtn, PrevBtn, StampOneBtn,
+                                                    StampFolderBtn, NextBtn, LastBtn, Space2, ExitBtn}) {
+    w->move(x, 2);
+    w->resize(w->width(), 28);
+    x += w->width();
+  }
+  CommentEdit->setFixedWidth(std::max(0, CommentPanel->width() - 60));
+  RefreshView();
+  StampPositionClick();
+}
+
+}  // namespace tempoink

@@ -1,0 +1,129 @@
+#pragma once
+// The options dialog: stamp time and formats, the stamp style (font, size,
+// colours, emboss, with a live sample), the saved file's name, date and
+// header, the saving quality and the stamp margins. It fills its controls
+// from the settings at each showing and writes them back on OK.
+
+#include <QDialog>
+#include <vector>
+
+#include "app/font_list.h"
+#include "app/photo_session.h"
+#include "platform/bitmap.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSlider;
+class QTabWidget;
+class QToolButton;
+
+namespace tempoink {
+
+class MarginSpin;
+
+class TOptionDlg : public QDialog {
+  Q_OBJECT
+ public:
+  TOptionDlg(PhotoSession& session, UiSeam& ui, QWidget* parent = nullptr);
+
+  // The faces offered: the system's by default.
+  static std::vector<InstalledFace> SystemFaces();
+  void BuildFontList(const std::vector<InstalledFace>& faces);
+
+  void FormShow();
+  void OkBtnClick();
+  void UpdateTimeFormatItems();
+  void SaveFileNameClick();
+  void yyyyBoxClick();
+  void UpdateMarginControls();
+  void LRSpinChange();
+  void TBSpinChange();
+
+  // The style page.
+  void FontNameListChange();
+  void FontStyleChange();
+  void FontSizeSelClick();
+  void FontSizeSpinUpClick();
+  void FontSizeSpinDownClick();
+  void ServiceSizeSpinUpClick();
+  void ServiceSizeSpinDownClick();
+  void ShowServiceSize();
+  void FtBtnClick();
+  void BgBtnClick();
+  void ArBtnClick();
+  void Col0Click(int slot);
+  void TpPanelClick();
+  // A press on custom cell 17 or 18 with the right button (true) or the left.
+  void CustomColorMouseDown(int slot, bool rightButton);
+  void StampStylePageHide();
+  void Style2BookChange();
+  void EmbossBarChange();
+  void DrawSample();
+
+  // The controls, by their names.
+  QTabWidget* OptionBook;
+  QWidget *StampFormatPage, *StampStylePage, *SaveFilePage, *SaveQualityPage, *TabSheet1;
+  QPushButton *OkBtn, *CancelBtn;
+  QGroupBox *When, *DateFormat, *TimeFormat, *BasicInfo, *SaveFileName, *SaveFileExtention, *SaveFileDate,
+      *SaveDialogFolder, *SaveQuality, *MarginUnit, *FontSizeSel;
+  QCheckBox *SecUmu, *yyyyBox, *ExifSaveBox;
+  QLabel *LRLabel, *TBLabel;
+  MarginSpin *LRSpin, *TBSpin;
+  QComboBox *FontNameList, *FontStyle;
+  std::vector<int> CharSetList;
+  QLabel* FontLabel;
+  QLineEdit *FontSizeEdit, *ServiceSizeEdit;
+  QToolButton *FontSizeSpinUp, *FontSizeSpinDown, *ServiceSizeSpinUp, *ServiceSizeSpinDown;
+  QTabWidget* Style2Book;
+  QPushButton *FtBtn, *BgBtn, *ArBtn;
+  QLabel *BodyColorPanel, *BackColorPanel, *AroundColorPanel;
+  QSlider* EmbossBar;
+  QWidget* ColorGrid;
+  std::vector<QLabel*> ColorCells;  // slots 0..15, then 17 and 18
+  QLabel* TpPanel;
+  QLabel* SampleImage;
+
+  // The group's selected index (-1 for none), and selecting one (the last
+  // for an index beyond it, none for a negative one).
+  static int Index(const QButtonGroup* group);
+  static void Select(QButtonGroup* group, int index);
+  QButtonGroup* Group(QGroupBox* box) const;
+
+  // The edited font and the working values of the style page.
+  StampFont EditedFont;
+  int ColorTarget = 0;
+  int WorkFontSlot = kSlotWhite, WorkBackSlot = kSlotNone, WorkAroundSlot = 4;
+  int WorkServiceSize = 8;
+  Bitmap SampleBitmap;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+
+ private:
+  void buildFormatPage();
+  void buildStylePage();
+  void buildFilePage();
+  void buildQualityPage();
+  void buildMarginPage();
+  void closeGrid();
+  void paintSwatch(QLabel* swatch, int slot);
+  void paintCell(QLabel* cell, int slot);
+  QButtonGroup* radioGroup(QGroupBox* box, const std::vector<const char*>& items, int columns = 1);
+
+  PhotoSession& m_session;
+  AppSettings& m_settings;
+  UiSeam& m_ui;
+  Bitmap m_backdrop;
+  std::vector<std::pair<QGroupBox*, QButtonGroup*>> m_groups;
+  bool m_filling = false;
+};
+
+}  // namespace tempoink

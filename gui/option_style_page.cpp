@@ -1,0 +1,387 @@
+// The options dialog's style page: face, style, size, colours, emboss and
+// the live sample.
+#include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSlider>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include "gui/option_dlg.h"
+#include "platform/sjis.h"
+#include "stamp/stamp_draw.h"
+
+namespace tempoink {
+namespace {
+
+constexpr int kSampleSize = 18;
+constexpr int kCellPitch = 24;
+
+QColor qcolor(ColorRef c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+QToolButton* arrow(QWidget* parent, Qt::ArrowType type, int x, int y) {
+  auto* b = new QToolButton(parent);
+  b->setArrowType(type);
+  b->setGeometry(x, y, 15, 12);
+  return b;
+}
+
+}  // namespace
+
+std::vector<InstalledFace> TOptionDlg::SystemFaces() {
+  std::vector<InstalledFace> faces;
+  for (const QString& family : QFontDatabase::families()) {
+    // Scalable outline faces only; a face counts as Japanese when it covers
+    // the Japanese writing system.
+    const bool scalable = QFontDatabase::isSmoothlyScalable(family) && !QFontDatabase::isBitmapScalable(family);
+    const bool japanese = QFontDatabase::writingSystems(family).contains(QFontDatabase::Japanese);
+    faces.push_back({family.toStdString(), scalable, japanese});
+  }
+  return faces;
+}
+
+void TOptionDlg::BuildFontList(const std::vector<InstalledFace>& faces) {
+  FontNameList->clear();
+  CharSetList.clear();
+  for (const FontEntry& e : MakeFontList(faces)) {
+    FontNameList->addItem(QString::fromStdString(e.name));
+    CharSetList.push_back(e.charset);
+  }
+}
+
+void TOptionDlg::buildStylePage() {
+  QWidget* p = StampStylePage;
+  p->installEventFilter(this);
+  QFont small = font();
+  small.setPixelSize(12);
+  FontNameList = new QComboBox(p);
+  FontNameList->setGeometry(16, 8, 129, 20);
+  FontNameList->setFont(small);
+  connect(FontNameList, &QComboBox::activated, this, [this](int) { FontNameListChange(); });
+  FontStyle = new QComboBox(p);
+  FontStyle->setGeometry(144, 8, 89, 20);
+  FontStyle->setFont(small);
+  FontStyle->addItems({"標準", "ボールド", "イタリック", "ボールドイタリック"});
+  connect(FontStyle, &QComboBox::activated, this, [this](int) { FontStyleChange(); });
+  FontLabel = new QLabel(" Tempoink  ", p);
+  FontLabel->move(120, 48);
+  FontLabel->hide();  // it only holds the edited font; the sample shows it
+
+  Style2Book = new QTabWidget(p);
+  Style2Book->setGeometry(12, 40, 109, 108);
+  Style2Book->setUsesScrollButtons(false);
+  Style2Book->setStyleSheet("QTabBar::tab { padding: 2px 3px; }");
+  auto* colorSheet = new QWidget;
+  auto* embossSheet = new QWidget;
+  Style2Book->addTab(colorSheet, "色つき");
+  Style2Book->addTab(embossSheet, "エンボス");
+  connect(Style2Book, &QTabWidget::currentChanged, this, [this](int) { Style2BookChange(); });
+  QFont buttonFont = font();
+  buttonFont.setPixelSize(13);
+  auto colourButton = [&](const char* text, int y) {
+    auto* b = new QPushButton(QString::fromUtf8(text), colorSheet);
+    b->setGeometry(32, y, 60, 22);
+    b->setFlat(true);
+    b->setFont(buttonFont);
+    return b;
+  };
+  FtBtn = colourButton("ﾌｫﾝﾄ色", 4);
+  BgBtn = colourButton("背景色", 30);
+  ArBtn = colourButton("縁取色", 56);
+  connect(FtBtn, &QPushButton::clicked, this, [this] { FtBtnClick(); });
+  connect(BgBtn, &QPushButton::clicked, this, [this] { BgBtnClick(); });
+  connect(ArBtn, &QPushButton::clicked, this, [this] { ArBtnClick(); });
+  auto swatch = [&](int y) {
+    auto* l = new QLabel(colorSheet);
+    l->setGeometry(8, y, 16, 16);
+    l->setFrameStyle(QFrame::Box | QFrame::Plain);
+    l->setAlignment(Qt::AlignCenter);
+    l->setAutoFillBackground(true);
+    return l;
+  };
+  BodyColorPanel = swatch(8);
+  BackColorPanel = swatch(32);
+  AroundColorPanel = swatch(56);
+  auto* strength = new QLabel("強さ", embossSheet);
+  strength->move(40, 8);
+  EmbossBar = new QSlider(Qt::Horizontal, embossSheet);
+  EmbossBar->setGeometry(8, 26, 81, 24);
+  EmbossBar->setRange(1, 9);
+  EmbossBar->setSingleStep(1);
+  EmbossBar->setPageStep(1);
+  EmbossBar->setTickPosition(QSlider::TicksBelow);
+  EmbossBar->setTickInterval(1);
+  (new QLabel("1", embossSheet))->move(14, 56);
+  (new QLabel("9", embossSheet))->move(78, 56);
+  connect(EmbossBar, &QSlider::valueChanged, this, [this](int) { EmbossBarChange(); });
+
+  ColorGrid = new QWidget(p);
+  ColorGrid->setGeometry(240, 8, 96, 120);
+  ColorGrid->hide();
+  for (int slot = 0; slot < kPaletteSize; ++slot) {
+    if (slot == kSlotNone) continue;
+    auto* cell = new QLabel(ColorGrid);
+    const int row = slot < 16 ? slot / 4 : 4;
+    const int column = slot < 16 ? slot % 4 : slot - 15;
+    cell->setGeometry(column * kCellPitch, row * kCellPitch, 23, 23);
+    cell->setAutoFillBackground(true);
+    cell->setProperty("slot", slot);
+    cell->installEventFilter(this);
+    if (slot == kSlotCustom1) cell->setToolTip("カスタム１　右クリックで色設定");
+    if (slot == kSlotCustom2) cell->setToolTip("カスタム２　右クリックで色設定");
+    ColorCells.push_back(cell);
+    paintCell(cell, slot);
+  }
+  TpPanel = new QLabel("透明", ColorGrid);
+  TpPanel->setGeometry(0, 4 * kCellPitch, 47, 23);
+  TpPanel->setAlignment(Qt::AlignCenter);
+  TpPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  TpPanel->installEventFilter(this);
+
+  (new QLabel("スタンプサンプル", p))->move(22, 160);
+  auto* samplePanel = new QLabel(p);
+  samplePanel->setGeometry(14, 177, 104, 40);
+  samplePanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  SampleImage = new QLabel(samplePanel);
+  SampleImage->setGeometry(1, 1, 102, 38);
+  SampleImage->setToolTip("スタンプされる文字のサンプル");
+
+  FontSizeSel = new QGroupBox("フォントのサイズ", p);
+  FontSizeSel->setGeometry(136, 136, 209, 81);
+  QButtonGroup* sizes = radioGroup(FontSizeSel, {"フォントサイズ                   ﾎﾟｲﾝﾄ",
+                                                 "サービス版で高さ約　　　　　　mm"});
+  connect(sizes, &QButtonGroup::idClicked, this, [this](int) { FontSizeSelClick(); });
+  QFont editFont = font();
+  editFont.setPixelSize(16);
+  FontSizeEdit = new QLineEdit(p);
+  FontSizeEdit->setGeometry(266, 152, 28, 24);
+  FontSizeEdit->setFont(editFont);
+  FontSizeSpinUp = arrow(p, Qt::UpArrow, 292, 152);
+  FontSizeSpinDown = arrow(p, Qt::DownArrow, 292, 165);
+  ServiceSizeEdit = new QLineEdit(p);
+  ServiceSizeEdit->setGeometry(266, 184, 28, 24);
+  ServiceSizeEdit->setFont(editFont);
+  ServiceSizeEdit->setReadOnly(true);
+  ServiceSizeSpinUp = arrow(p, Qt::UpArrow, 292, 184);
+  ServiceSizeSpinDown = arrow(p, Qt::DownArrow, 292, 197);
+  connect(FontSizeSpinUp, &QToolButton::clicked, this, [this] { FontSizeSpinUpClick(); });
+  connect(FontSizeSpinDown, &QToolButton::clicked, this, [this] { FontSizeSpinDownClick(); });
+  connect(ServiceSizeSpinUp, &QToolButton::clicked, this, [this] { ServiceSizeSpinUpClick(); });
+  connect(ServiceSizeSpinDown, &QToolButton::clicked, this, [this] { ServiceSizeSpinDownClick(); });
+  for (QWidget* w : std::initializer_list<QWidget*>{FontSizeEdit, FontSizeSpinUp, FontSizeSpinDown, ServiceSizeEdit,
+                                                    ServiceSizeSpinUp, ServiceSizeSpinDown})
+    w->raise();
+}
+
+void TOptionDlg::paintCell(QLabel* cell, int slot) {
+  QPalette palette = cell->palette();
+  palette.setColor(QPalette::Window, qcolor(m_settings.Palette[slot]));
+  cell->setPalette(palette);
+  cell->update();
+}
+
+void TOptionDlg::paintSwatch(QLabel* swatch, int slot) {
+  QPalette palette = swatch->palette();
+  if (slot == kSlotNone || slot < 0 || slot >= kPaletteSize) {
+    palette.setColor(QPalette::Window, QApplication::palette().color(QPalette::Button));
+    swatch->setText("T");
+  } else {
+    palette.setColor(QPalette::Window, qcolor(m_settings.Palette[slot]));
+    swatch->setText(QString());
+  }
+  swatch->setPalette(palette);
+}
+
+void TOptionDlg::FontNameListChange() {
+  const int i = FontNameList->currentIndex();
+  if (i < 0) return;
+  EditedFont.Name = Utf8ToSjis(FontNameList->itemText(i).toStdString());
+  EditedFont.Charset = CharSetList[static_cast<std::size_t>(i)] == kShiftJisCharset ? kShiftJisCharset : 0;
+  EditedFont.Height = 0;
+  DrawSample();
+}
+
+void TOptionDlg::FontStyleChange() {
+  // An index of -1 (typed text) sets every style bit, as the original did.
+  EditedFont.Style = FontStyle->currentIndex() & 0x0F;
+  DrawSample();
+}
+
+void TOptionDlg::FontSizeSelClick() {
+  const int choice = Index(Group(FontSizeSel));
+  if (choice == 0) {
+    bool ok = false;
+    const int size = FontSizeEdit->text().trimmed().toInt(&ok);
+    if (!ok) {
+      m_ui.ShowError(QString("'%1' は整数ではありません.").arg(FontSizeEdit->text()).toStdString());
+      return;
+    }
+    EditedFont.Size = size;
+    EditedFont.Height = 0;
+  } else if (choice == 1) {
+    EditedFont.Size = 30;
+    EditedFont.Height = 0;
+  }
+  const bool points = choice == 0;
+  FontSizeEdit->setEnabled(points);
+  FontSizeSpinUp->setEnabled(points);
+  FontSizeSpinDown->setEnabled(points);
+  ServiceSizeEdit->setEnabled(!points);
+  ServiceSizeSpinUp->setEnabled(!points);
+  ServiceSizeSpinDown->setEnabled(!points);
+}
+
+void TOptionDlg::FontSizeSpinUpClick() {
+  if (EditedFont.Size < 99) ++EditedFont.Size;
+  EditedFont.Height = 0;
+  FontSizeEdit->setText(QString::number(EditedFont.Size));
+}
+
+void TOptionDlg::FontSizeSpinDownClick() {
+  if (EditedFont.Size > 8) --EditedFont.Size;
+  EditedFont.Height = 0;
+  FontSizeEdit->setText(QString::number(EditedFont.Size));
+}
+
+void TOptionDlg::ShowServiceSize() {
+  ServiceSizeEdit->setText(QString::number(WorkServiceSize / 2) + (WorkServiceSize % 2 ? ".5" : ""));
+}
+
+void TOptionDlg::ServiceSizeSpinUpClick() {
+  if (WorkServiceSize < 20) ++WorkServiceSize;
+  ShowServiceSize();
+}
+
+void TOptionDlg::ServiceSizeSpinDownClick() {
+  if (WorkServiceSize > 5) --WorkServiceSize;
+  ShowServiceSize();
+}
+
+void TOptionDlg::FtBtnClick() {
+  ColorGrid->show();
+  TpPanel->setStyleSheet("color: gray");
+  ColorTarget = 0;
+  BgBtn->setEnabled(false);
+  ArBtn->setEnabled(false);
+}
+
+void TOptionDlg::BgBtnClick() {
+  ColorGrid->show();
+  ColorTarget = 1;
+  FtBtn->setEnabled(false);
+  ArBtn->setEnabled(false);
+}
+
+void TOptionDlg::ArBtnClick() {
+  ColorGrid->show();
+  ColorTarget = 2;
+  FtBtn->setEnabled(false);
+  BgBtn->setEnabled(false);
+}
+
+void TOptionDlg::closeGrid() {
+  ColorGrid->hide();
+  FtBtn->setEnabled(true);
+  BgBtn->setEnabled(true);
+  ArBtn->setEnabled(true);
+  TpPanel->setStyleSheet("color: black");
+}
+
+void TOptionDlg::Col0Click(int slot) {
+  if (ColorTarget == 0) {
+    WorkFontSlot = slot;
+    paintSwatch(BodyColorPanel, slot);
+    EditedFont.Color = m_settings.Palette[slot];
+  } else if (ColorTarget == 1) {
+    WorkBackSlot = slot;
+    paintSwatch(BackColorPanel, slot);
+  } else {
+    WorkAroundSlot = slot;
+    paintSwatch(AroundColorPanel, slot);
+  }
+  closeGrid();
+  DrawSample();
+}
+
+void TOptionDlg::TpPanelClick() {
+  if (ColorTarget == 1) {
+    WorkBackSlot = kSlotNone;
+    paintSwatch(BackColorPanel, kSlotNone);
+  } else if (ColorTarget == 2) {
+    WorkAroundSlot = kSlotNone;
+    paintSwatch(AroundColorPanel, kSlotNone);
+  }
+  closeGrid();
+  DrawSample();
+}
+
+void TOptionDlg::CustomColorMouseDown(int slot, bool rightButton) {
+  if (!rightButton) {
+    Col0Click(slot);
+    return;
+  }
+  const std::optional<uint32_t> chosen = m_ui.PickColor(m_settings.Palette[slot]);
+  if (!chosen) return;
+  m_settings.Palette.colors[static_cast<std::size_t>(slot)] = *chosen;
+  paintCell(ColorCells[slot == kSlotCustom1 ? 16 : 17], slot);
+}
+
+void TOptionDlg::StampStylePageHide() { closeGrid(); }
+
+void TOptionDlg::Style2BookChange() {
+  m_settings.FontStyle2Page = Style2Book->currentIndex();
+  DrawSample();
+}
+
+void TOptionDlg::EmbossBarChange() {
+  if (m_filling) return;
+  m_settings.FontEmboss = EmbossBar->value();
+  DrawSample();
+}
+
+void TOptionDlg::DrawSample() {
+  StampFont sample = EditedFont;
+  sample.Size = kSampleSize;
+  sample.Height = 0;
+  SampleBitmap = m_backdrop;
+  std::string text = " 0123 ";
+  if (sample.Style & kStyleItalic) text += ' ';
+  StampStyle style;
+  style.style2Page = m_settings.FontStyle2Page;
+  style.emboss = m_settings.FontEmboss;
+  style.palette = m_settings.Palette;
+  DrawStamp(text, SampleBitmap, sample, WorkBackSlot, WorkAroundSlot, 2, 1, style);
+  SampleImage->setPixmap(QPixmap::fromImage(SampleBitmap.ToQImage()));
+}
+
+bool TOptionDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonPress) {
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (watched == StampStylePage) {
+      StampStylePageHide();
+      return false;
+    }
+    if (watched == TpPanel) {
+      TpPanelClick();
+      return true;
+    }
+    const QVariant slot = watched->property("slot");
+    if (slot.isValid()) {
+      const int s = slot.toInt();
+      if (s == kSlotCustom1 || s == kSlotCustom2)
+        CustomColorMouseDown(s, mouse->button() == Qt::RightButton);
+      else if (mouse->button() == Qt::LeftButton)
+        Col0Click(s);
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+}  // namespace tempoink

@@ -1,0 +1,184 @@
+#include "gui/pair_list_form.h"
+
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <fstream>
+#include <iterator>
+
+#include "app/settings.h"
+#include "platform/file_replace.h"
+#include "platform/ini_file.h"
+#include "platform/sjis.h"
+
+namespace tempoink {
+namespace {
+
+constexpr const char* kListFilter = "コメントリスト (*.txt)|*.txt";
+
+QToolButton* toolButton(QWidget* parent, QStyle::StandardPixmap icon, const char* hint) {
+  auto* b = new QToolButton(parent);
+  b->setAutoRaise(true);
+  b->setFixedSize(32, 28);
+  b->setIcon(parent->style()->standardIcon(icon));
+  b->setToolTip(hint);
+  return b;
+}
+
+}  // namespace
+
+TPairListForm::TPairListForm(Env env, QWidget* parent) : QWidget(parent, Qt::Window), m_env(std::move(env)) {
+  setWindowTitle("Tempoink コメントリスト");
+  resize(412, 389);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  auto* bar = new QWidget(this);
+  bar->setFixedHeight(29);
+  auto* barLayout = new QHBoxLayout(bar);
+  barLayout->setContentsMargins(0, 0, 0, 0);
+  barLayout->setSpacing(0);
+  ListLoadBtn = toolButton(this, QStyle::SP_DialogOpenButton, "コメントリストの読み込み");
+  ListSaveBtn = toolButton(this, QStyle::SP_DialogSaveButton, "コメントリストの保存");
+  AcBtn = toolButton(this, QStyle::SP_DialogResetButton, "オールクリア");
+  ComExitBtn = toolButton(this, QStyle::SP_DialogCloseButton, "閉じる");
+  // The save and close buttons show no hints.
+  ListSaveBtn->setToolTip(QString());
+  ComExitBtn->setToolTip(QString());
+  Space = new QWidget(bar);
+  barLayout->addWidget(ListLoadBtn);
+  barLayout->addWidget(ListSaveBtn);
+  barLayout->addWidget(AcBtn);
+  barLayout->addWidget(Space);
+  barLayout->addWidget(ComExitBtn);
+  barLayout->addStretch(1);
+  layout->addWidget(bar);
+
+  PairGrid = new QTableWidget(this);
+  PairGrid->setColumnCount(2);
+  PairGrid->horizontalHeader()->hide();
+  PairGrid->verticalHeader()->hide();
+  PairGrid->horizontalHeader()->setDefaultSectionSize(110);
+  PairGrid->verticalHeader()->setDefaultSectionSize(24);
+  QFont gridFont("IPAGothic");
+  gridFont.setPixelSize(15);
+  PairGrid->setFont(gridFont);
+  PairGrid->setSelectionMode(QAbstractItemView::ContiguousSelection);
+  PairGrid->setEditTriggers(QAbstractItemView::AllEditTriggers);
+  layout->addWidget(PairGrid, 1);
+  StatusBar1 = new QStatusBar(this);
+  layout->addWidget(StatusBar1);
+
+  connect(ListLoadBtn, &QToolButton::clicked, this, [this] { ListLoadBtnClick(); });
+  connect(ListSaveBtn, &QToolButton::clicked, this, [this] { ListSaveBtnClick(); });
+  connect(AcBtn, &QToolButton::clicked, this, [this] { AcBtnClick(); });
+  connect(ComExitBtn, &QToolButton::clicked, this, [this] { ComExitBtnClick(); });
+  connect(PairGrid, &QTableWidget::cellChanged, this, [this](int row, int column) {
+    if (m_filling || column != 1 || !m_env.list || row >= m_env.list->RowCount()) return;
+    m_env.list->SetComment(row, Utf8ToSjis(PairGrid->item(row, column)->text().toStdString()));
+  });
+  FormCreate();
+  Refill();
+}
+
+void TPairListForm::FormCreate() {
+  const PairListSize size = ReadPairListSize(IniFile(m_env.settingsPath));
+  resize(size.Width, size.Height);
+}
+
+void TPairListForm::FormDestroy() {
+  IniFile ini(m_env.settingsPath);
+  try {
+    WritePairListSize(ini, {width(), height()});
+  } catch (const IniWriteError& e) {
+    if (m_env.ui) m_env.ui->ShowError(SettingsWriteErrorText(e.path()) + ".");
+  }
+}
+
+void TPairListForm::Refill() {
+  if (!m_env.list) return;
+  m_filling = true;
+  const CommentList& list = *m_env.list;
+  PairGrid->setRowCount(list.RowCount());
+  for (int row = 0; row < list.RowCount(); ++row) {
+    auto* name = new QTableWidgetItem(QString::fromStdString(SjisToUtf8(list.Name(row))));
+    PairGrid->setItem(row, 0, name);
+    PairGrid->setItem(row, 1, new QTableWidgetItem(QString::fromStdString(SjisToUtf8(list.Comment(row)))));
+  }
+  m_filling = false;
+}
+
+void TPairListForm::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  FormShow();
+}
+
+void TPairListForm::FormShow() {
+  if (!m_env.list || !m_env.folderNames) return;
+  const std::vector<std::string> names = m_env.folderNames();
+  if (names.empty()) return;
+  m_env.list->ShowNames(names);
+  Refill();
+  const QFontMetrics fm(PairGrid->font());
+  int widest = 50;
+  for (const std::string& n : names) widest = std::max(widest, fm.horizontalAdvance(QString::fromStdString(n)));
+  PairGrid->setColumnWidth(0, 50 + widest);
+}
+
+void TPairListForm::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  FormResize();
+}
+
+void TPairListForm::FormResize() {
+  Space->setFixedWidth(std::max(0, width() - 4 * 32 - 8));
+  // The status bar follows the width: column 1 fills what column 0's default leaves.
+  PairGrid->setColumnWidth(1, std::max(0, width() - 110 - 8));
+}
+
+void TPairListForm::AcBtnClick() {
+  if (!m_env.list) return;
+  m_env.list->ClearComments();
+  Refill();
+}
+
+FileDialogRequest TPairListForm::listDialogRequest() const {
+  FileDialogRequest request;
+  request.initialFolder = m_env.dialogFolder ? m_env.dialogFolder() : std::string();
+  request.fileName = "*.txt";
+  request.filter = kListFilter;
+  request.defaultExt = "txt";
+  return request;
+}
+
+void TPairListForm::ListLoadBtnClick() {
+  if (!m_env.list || !m_env.ui) return;
+  const auto chosen = m_env.ui->OpenFile(listDialogRequest());
+  if (!chosen) return;
+  std::ifstream in(chosen->path, std::ios::binary);
+  if (!in) {
+    m_env.ui->ShowError("ファイル " + chosen->path + " は開けません.");
+    return;
+  }
+  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  m_env.list->LoadText(bytes);
+  Refill();
+}
+
+void TPairListForm::ListSaveBtnClick() {
+  if (!m_env.list || !m_env.ui) return;
+  const auto chosen = m_env.ui->SaveFile(listDialogRequest());
+  if (!chosen) return;
+  const std::string text = m_env.list->SaveText();
+  if (!ReplaceFileContents(chosen->path, text.data(), text.size()))
+    m_env.ui->ShowError("ファイル " + chosen->path + " を作成できません.");
+}
+
+void TPairListForm::ComExitBtnClick() { hide(); }
+
+}  // namespace tempoink

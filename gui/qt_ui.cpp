@@ -1,0 +1,83 @@
+#include "gui/qt_ui.h"
+
+#include <QColorDialog>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QUrl>
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+
+namespace tempoink {
+namespace {
+
+// Message texts separate their lines with a carriage return alone.
+QString boxText(const std::string& text) { return QString::fromStdString(text).replace('\r', '\n'); }
+
+}  // namespace
+
+QStringList QtFilters(const std::string& filter) {
+  const QStringList parts = QString::fromStdString(filter).split('|');
+  QStringList out;
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    QString patterns = parts[i + 1];
+    patterns.replace(';', ' ');
+    QString name = parts[i];
+    const int paren = name.indexOf('(');
+    if (paren >= 0) name = name.left(paren).trimmed();
+    out << name + " (" + patterns + ")";
+  }
+  return out;
+}
+
+MsgAnswer QtUi::MessageBox(const std::string& text, const std::string& title, MsgButtons buttons, MsgIcon icon) {
+  QMessageBox box(icon == MsgIcon::Error ? QMessageBox::Critical : QMessageBox::Information,
+                  QString::fromStdString(title), boxText(text),
+                  buttons == MsgButtons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, m_owner);
+  const int answer = box.exec();
+  if (buttons == MsgButtons::Ok) return MsgAnswer::Ok;
+  return answer == QMessageBox::Yes ? MsgAnswer::Yes : MsgAnswer::No;
+}
+
+void QtUi::ShowMessage(const std::string& text) {
+  QMessageBox box(QMessageBox::NoIcon, "Tempoink", boxText(text), QMessageBox::Ok, m_owner);
+  box.exec();
+}
+
+void QtUi::ShowError(const std::string& text) {
+  QMessageBox box(QMessageBox::Critical, "Tempoink", boxText(text), QMessageBox::Ok, m_owner);
+  box.exec();
+}
+
+// Runs a file dialog for the request: open or save, with its filters,
+// default extension and proposed name.
+std::optional<FileDialogResult> QtUi::runFileDialog(const FileDialogRequest& r, bool save) {
+  QFileDialog dialog(m_owner, QString::fromStdString(r.title), QString::fromStdString(r.initialFolder));
+  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  if (save)
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+  else
+    dialog.setFileMode(QFileDialog::AnyFile);
+  const QStringList filters = QtFilters(r.filter);
+  dialog.setNameFilters(filters);
+  if (r.filterIndex >= 1 && r.filterIndex <= filters.size()) dialog.selectNameFilter(filters[r.filterIndex - 1]);
+  dialog.setDefaultSuffix(QString::fromStdString(r.defaultExt));
+  if (!r.fileName.empty()) dialog.selectFile(QString::fromStdString(r.fileName));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return FileDialogResult{dialog.selectedFiles().first().toStdString(),
+                          static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1};
+}
+
+std::optional<FileDialogResult> QtUi::OpenFile(const FileDialogRequest& r) { return runFileDialog(r, false); }
+std::optional<FileDialogResult> QtUi::SaveFile(const FileDialogRequest& r) { return runFileDialog(r, true); }
+
+std::optional<uint32_t> QtUi::PickColor(uint32_t initial) {
+  const QColor start(initial & 0xFF, (initial >> 8) & 0xFF, (initial >> 16) & 0xFF);
+  const QColor chosen = QColorDialog::getColor(start, m_owner);
+  if (!chosen.isValid()) return std::nullopt;
+  return static_cast<uint32_t>(chosen.red() | (chosen.green() << 8) | (chosen.blue() << 16));
+}
+
+bool QtUi::OpenUrl(const std::string& url) { return QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); }
+
+}  // namespace tempoink

@@ -1,0 +1,81 @@
+#include "app/comment_list.h"
+
+#include <gtest/gtest.h>
+
+namespace tempoink {
+namespace {
+
+TEST(ACommentList, HasTwoHundredEmptyRowsBeforeAnyFolder) {
+  CommentList list;
+  EXPECT_EQ(list.RowCount(), 200);
+  EXPECT_EQ(list.CommentAt(199), "");
+  EXPECT_EQ(list.CommentAt(200), "");
+  EXPECT_EQ(list.CommentAt(-1), "");
+}
+
+TEST(ACommentList, ResetsToTheFolderWithAtLeastOneRow) {
+  CommentList list;
+  list.SetComment(0, "old");
+  list.Reset({"a.jpg", "b.jpg"});
+  EXPECT_EQ(list.RowCount(), 2);
+  EXPECT_EQ(list.Name(1), "b.jpg");
+  EXPECT_EQ(list.Comment(0), "");
+  list.Reset({});
+  EXPECT_EQ(list.RowCount(), 1);
+  list.ShowNames({});  // an empty folder list changes nothing
+  EXPECT_EQ(list.RowCount(), 1);
+}
+
+TEST(ACommentList, SavesOneCrLfLineARow) {
+  CommentList list;
+  list.Reset({"1", "2", "3", "4", "5"});
+  list.SetComment(0, "a");
+  list.SetComment(2, "c");
+  EXPECT_EQ(list.SaveText(), "a\r\n\r\nc\r\n\r\n\r\n");
+}
+
+TEST(ACommentList, LoadsEmptyLinesAsASpaceSoTheRowsStayPaired) {
+  CommentList list;
+  list.Reset({"1", "2", "3", "4", "5"});
+  list.LoadText("a\r\n\r\nc\r\n\r\n\r\n");
+  EXPECT_EQ(list.Comments(), (std::vector<std::string>{"a", " ", "c", " ", " "}));
+  EXPECT_EQ(list.SaveText(), "a\r\n \r\nc\r\n \r\n \r\n");
+}
+
+struct LoadCase {
+  const char* name;
+  std::string text;
+  std::vector<std::string> rows;  // three rows
+};
+
+class ACommentListFile : public ::testing::TestWithParam<LoadCase> {};
+
+TEST_P(ACommentListFile, IsCutIntoLinesAtEveryKindOfBreak) {
+  CommentList list;
+  list.Reset({"1", "2", "3"});
+  list.SetComment(2, "before");
+  list.LoadText(GetParam().text);
+  EXPECT_EQ(list.Comments(), GetParam().rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ACommentListFile,
+    ::testing::Values(LoadCase{"LfOnly", "x\ny\n", {"x", "y", ""}}, LoadCase{"LoneCr", "x\ry", {"x", "y", ""}},
+                      LoadCase{"Mixed", "x\r\ny\rz\n", {"x", "y", "z"}},
+                      LoadCase{"Longer", "1\n2\n3\n4\n5\n", {"1", "2", "3"}},
+                      LoadCase{"ZeroByteEnds", std::string("x\ny\0z\n", 6), {"x", "y", ""}},
+                      LoadCase{"Shiftjis", "\x93\xFA\x96\x7B\r\n", {"\x93\xFA\x96\x7B", "", ""}},
+                      LoadCase{"Empty", "", {"", "", ""}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(ACommentList, ClearsCommentsAndKeepsNames) {
+  CommentList list;
+  list.Reset({"a.jpg"});
+  list.SetComment(0, "x");
+  list.ClearComments();
+  EXPECT_EQ(list.Comment(0), "");
+  EXPECT_EQ(list.Name(0), "a.jpg");
+}
+
+}  // namespace
+}  // namespace tempoink

@@ -1,0 +1,256 @@
+// The options dialog: filling, the dependent updates, Cancel and OK.
+#include "gui/option_dlg.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTest>
+
+#include "app/font_list.h"
+#include "app/session_view.h"
+#include "gui/margin_spin.h"
+
+namespace tempoink {
+namespace {
+
+class Options : public ::testing::Test {
+ protected:
+  Options() : session(settings, ui, view, [] { return 1.0; }), dialog(session, ui) {
+    dialog.BuildFontList({{"DejaVu Sans", true, false}, {"IPAGothic", true, true}, {"@IPAGothic", true, true},
+                          {"Fixed", false, false}});
+  }
+  QAbstractButton* item(QGroupBox* box, int i) { return dialog.Group(box)->button(i); }
+  int index(QGroupBox* box) { return TOptionDlg::Index(dialog.Group(box)); }
+
+  AppSettings settings;
+  ScriptedUi ui;
+  SessionView view;
+  PhotoSession session;
+  TOptionDlg dialog;
+};
+
+TEST(TheFontList, KeepsScalableHorizontalFacesWithTheirCharacterSets) {
+  const std::vector<FontEntry> list = MakeFontList(
+      {{"Zeta", true, false}, {"@MS Gothic", true, true}, {"MS Gothic", true, true}, {"Bitmap", false, false},
+       {"arial", true, false}});
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[0].name, "arial");
+  EXPECT_EQ(list[1].name, "MS Gothic");
+  EXPECT_EQ(list[1].charset, 128);
+  EXPECT_EQ(list[2].name, "Zeta");
+  EXPECT_EQ(list[2].charset, 0);
+}
+
+TEST_F(Options, FillsEveryPageFromTheSettings) {
+  settings.OptionLastPage = 2;
+  settings.DateTimeWhen = 3;
+  settings.DateTimeSecond = true;
+  settings.FileSaveFileName = 2;
+  settings.FileYyyy = true;
+  settings.JpegQuality = 4;
+  settings.Font.Name = "DejaVu Sans";
+  dialog.FormShow();
+  EXPECT_EQ(dialog.OptionBook->currentIndex(), 2);
+  EXPECT_TRUE(item(dialog.When, 3)->isChecked());
+  EXPECT_EQ(item(dialog.TimeFormat, 1)->text(), "23:59:59");
+  EXPECT_TRUE(dialog.SaveFileExtention->isEnabled());
+  EXPECT_EQ(item(dialog.SaveFileName, 2)->text(), "yyyymmdd-hhmmss に変更");
+  EXPECT_TRUE(item(dialog.SaveQuality, 4)->isChecked());
+  EXPECT_EQ(dialog.FontNameList->currentText(), "DejaVu Sans");
+  EXPECT_EQ(dialog.FontNameList->count(), 2);
+  EXPECT_FALSE(dialog.LRSpin->isEnabled());
+}
+
+TEST_F(Options, FillsItselfWhenShownAndWritesBackOnOk) {
+  settings.DateTimeWhen = 1;
+  dialog.show();
+  EXPECT_TRUE(item(dialog.When, 1)->isChecked());
+  item(dialog.When, 0)->click();
+  dialog.OkBtn->click();
+  EXPECT_EQ(settings.DateTimeWhen, 0);
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST_F(Options, ClampsStoredIndicesAndWritesBackMinusOneForNone) {
+  settings.DateTimeWhen = 9;
+  settings.DateTimeDateFormat = -1;
+  dialog.FormShow();
+  EXPECT_TRUE(item(dialog.When, 3)->isChecked());
+  EXPECT_EQ(index(dialog.DateFormat), -1);
+  dialog.OkBtnClick();
+  EXPECT_EQ(settings.DateTimeWhen, 3);
+  EXPECT_EQ(settings.DateTimeDateFormat, -1);
+}
+
+TEST_F(Options, ChangesOnlyTheTimeItemTextsWithTheSecondsBox) {
+  settings.DateTimeTimeFormat = 2;
+  dialog.FormShow();
+  EXPECT_EQ(item(dialog.TimeFormat, 2)->text(), "11:59pm");
+  dialog.SecUmu->click();
+  EXPECT_EQ(item(dialog.TimeFormat, 2)->text(), "11:59:59pm");
+  EXPECT_EQ(index(dialog.TimeFormat), 2);
+  EXPECT_EQ(settings.DateTimeTimeFormat, 2);
+}
+
+TEST_F(Options, KeepsAMarginPairForEachUnitAndClampsTypedValues) {
+  settings.DateTimeMaginUnit = 0;
+  settings.DateTimeLrChar = 3, settings.DateTimeTbChar = 4, settings.DateTimeLrMm = 11, settings.DateTimeTbMm = 12;
+  dialog.FormShow();
+  EXPECT_EQ(dialog.LRSpin->Value(), 0);
+  item(dialog.MarginUnit, 1)->click();
+  EXPECT_EQ(dialog.LRSpin->Value(), 3);
+  EXPECT_EQ(dialog.TBSpin->Value(), 4);
+  item(dialog.MarginUnit, 2)->click();
+  EXPECT_EQ(dialog.LRSpin->Value(), 11);
+  item(dialog.MarginUnit, 1)->click();
+  EXPECT_EQ(dialog.TBSpin->Value(), 4);
+  dialog.LRSpin->edit->setText("77");
+  EXPECT_EQ(settings.DateTimeLrChar, 50);  // at once, before OK
+  dialog.TBSpin->edit->setText("-5");
+  EXPECT_EQ(settings.DateTimeTbChar, 0);
+  dialog.reject();
+  EXPECT_EQ(settings.DateTimeLrChar, 50);  // Cancel keeps the margin
+  EXPECT_EQ(settings.DateTimeLrMm, 11);
+}
+
+TEST_F(Options, DiscardsOtherEditsOnCancelAndReopensOnTheStoredPage) {
+  settings.OptionLastPage = 3;
+  dialog.FormShow();
+  item(dialog.SaveQuality, 2)->click();
+  dialog.OptionBook->setCurrentIndex(0);
+  dialog.reject();
+  EXPECT_EQ(settings.JpegQuality, 0);
+  dialog.FormShow();
+  EXPECT_EQ(dialog.OptionBook->currentIndex(), 3);
+  dialog.OptionBook->setCurrentIndex(4);
+  dialog.OkBtnClick();
+  EXPECT_EQ(settings.OptionLastPage, 4);
+}
+
+TEST_F(Options, WritesTheExtensionIndexEvenWhileItIsDisabled) {
+  settings.FileSaveFileName = 1;
+  settings.FileSaveFileExtention = 1;
+  dialog.FormShow();
+  EXPECT_FALSE(dialog.SaveFileExtention->isEnabled());
+  dialog.OkBtnClick();
+  EXPECT_EQ(settings.FileSaveFileExtention, 1);
+}
+
+TEST_F(Options, EditsTheFontAndWritesItBackOnOk) {
+  dialog.FormShow();
+  dialog.FontNameList->setCurrentIndex(1);  // IPAGothic, a Japanese face
+  dialog.FontNameListChange();
+  EXPECT_EQ(dialog.EditedFont.Charset, 128);
+  dialog.FontStyle->setCurrentIndex(2);
+  dialog.FontStyleChange();
+  dialog.FontSizeEdit->setText("20");
+  item(dialog.FontSizeSel, 0)->click();
+  dialog.OkBtnClick();
+  EXPECT_EQ(settings.Font.Name, "IPAGothic");
+  EXPECT_EQ(settings.Font.Charset, 128);
+  EXPECT_EQ(settings.Font.Style, 2);
+  EXPECT_EQ(settings.Font.Size, 20);
+}
+
+TEST_F(Options, ReportsASizeThatIsNoNumber) {
+  dialog.FormShow();
+  dialog.FontSizeEdit->setText("1x");
+  item(dialog.FontSizeSel, 0)->click();
+  ASSERT_FALSE(ui.shown.empty());
+  EXPECT_EQ(ui.shown.back().text, "'1x' は整数ではありません.");
+  EXPECT_EQ(dialog.EditedFont.Size, 12);
+}
+
+TEST_F(Options, StoresThirtyPointsForTheServiceSizeAndRecomputesTheHeight) {
+  session.doc.ShortSidePixels = 1200;
+  settings.FontServiceSize = 30;
+  dialog.FormShow();
+  EXPECT_EQ(dialog.ServiceSizeEdit->text(), "15");
+  dialog.ServiceSizeSpinUpClick();  // only toward the range
+  EXPECT_EQ(dialog.WorkServiceSize, 30);
+  for (int i = 0; i < 21; ++i) dialog.ServiceSizeSpinDownClick();
+  EXPECT_EQ(dialog.ServiceSizeEdit->text(), "4.5");
+  EXPECT_EQ(dialog.WorkServiceSize, 9);
+  item(dialog.FontSizeSel, 1)->click();
+  dialog.OkBtnClick();
+  EXPECT_EQ(settings.Font.Size, 30);
+  EXPECT_EQ(settings.FontSizeSelect, 1);
+  EXPECT_EQ(session.doc.ServiceFontHeight, 1200 * 9 / 180);
+}
+
+TEST_F(Options, BoundsThePointButtons) {
+  settings.Font.Size = 120;
+  dialog.FormShow();
+  dialog.FontSizeSpinUpClick();
+  EXPECT_EQ(dialog.EditedFont.Size, 120);
+  dialog.FontSizeSpinDownClick();
+  EXPECT_EQ(dialog.FontSizeEdit->text(), "119");
+}
+
+TEST_F(Options, PicksColoursFromTheGrid) {
+  dialog.FormShow();
+  dialog.FtBtnClick();
+  EXPECT_FALSE(dialog.ColorGrid->isHidden());
+  EXPECT_FALSE(dialog.BgBtn->isEnabled());
+  dialog.TpPanelClick();  // "透明" for the font colour: nothing chosen
+  EXPECT_EQ(dialog.WorkFontSlot, kSlotWhite);
+  EXPECT_TRUE(dialog.ColorGrid->isHidden());
+  EXPECT_TRUE(dialog.BgBtn->isEnabled());
+  dialog.FtBtnClick();
+  dialog.Col0Click(9);
+  EXPECT_EQ(dialog.EditedFont.Color, Rgb(0xFF, 0, 0));
+  dialog.BgBtnClick();
+  dialog.TpPanelClick();
+  EXPECT_EQ(dialog.WorkBackSlot, kSlotNone);
+  EXPECT_EQ(dialog.BackColorPanel->text(), "T");
+  dialog.OkBtnClick();
+  EXPECT_EQ(settings.FontColor, 9);
+  EXPECT_EQ(settings.FontBackGroundColor, kSlotNone);
+}
+
+TEST_F(Options, RedefinesACustomColourWithoutChoosingIt) {
+  settings.FontColor = kSlotCustom1;
+  dialog.FormShow();
+  const ColorRef before = dialog.EditedFont.Color;
+  ui.colorAnswers.push_back(Rgb(1, 2, 3));
+  dialog.CustomColorMouseDown(kSlotCustom1, true);
+  EXPECT_EQ(settings.Palette[kSlotCustom1], Rgb(1, 2, 3));
+  EXPECT_EQ(dialog.EditedFont.Color, before);
+  dialog.reject();
+  dialog.FormShow();  // the next showing takes the stored colour again
+  EXPECT_EQ(settings.Palette[kSlotCustom1], settings.FontCustom1);
+}
+
+TEST_F(Options, WritesTheLookAndStrengthAtOnce) {
+  dialog.FormShow();
+  dialog.Style2Book->setCurrentIndex(1);
+  EXPECT_EQ(settings.FontStyle2Page, 1);
+  dialog.EmbossBar->setValue(8);
+  EXPECT_EQ(settings.FontEmboss, 8);
+  dialog.reject();
+  EXPECT_EQ(settings.FontStyle2Page, 1);
+}
+
+TEST_F(Options, DrawsTheSampleOnTheBackdropWithItalicPadding) {
+  settings.Font.Name = "DejaVu Sans";
+  dialog.FormShow();
+  EXPECT_EQ(dialog.SampleBitmap.Width(), 102);
+  EXPECT_EQ(dialog.SampleBitmap.Height(), 38);
+  const Bitmap regular = dialog.SampleBitmap;
+  dialog.FontStyle->setCurrentIndex(2);
+  dialog.FontStyleChange();
+  EXPECT_NE(dialog.SampleBitmap, regular);
+}
+
+}  // namespace
+}  // namespace tempoink

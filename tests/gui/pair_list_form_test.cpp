@@ -1,0 +1,137 @@
+// The comment list window and the main window's dialogs and help items.
+#include "gui/pair_list_form.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QToolButton>
+#include <filesystem>
+
+#include "gui/main_form.h"
+#include "gui/progress_dlg.h"
+#include "gui/readme_form.h"
+#include "tests/support/photo_fixtures.h"
+#include "tests/support/temp_dir.h"
+
+namespace tempoink {
+namespace {
+
+using namespace test;
+
+class CommentListWindow : public ::testing::Test {
+ protected:
+  CommentListWindow()
+      : form(TPairListForm::Env{&list, [this] { return names; }, [this] { return dir.path(); },
+                                dir.file("Tempoink.ini"), &ui}) {}
+  TempDir dir;
+  ScriptedUi ui;
+  CommentList list;
+  std::vector<std::string> names{"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"};
+  TPairListForm form;
+};
+
+TEST_F(CommentListWindow, ShowsTheFolderAndKeepsTypedComments) {
+  form.show();
+  EXPECT_EQ(form.windowTitle(), "Tempoink コメントリスト");
+  EXPECT_EQ(form.PairGrid->rowCount(), 5);
+  EXPECT_EQ(form.PairGrid->item(1, 0)->text(), "b.jpg");
+  form.PairGrid->item(2, 1)->setText("日本");
+  EXPECT_EQ(list.Comment(2), "\x93\xFA\x96\x7B");
+  form.ComExitBtn->click();
+  EXPECT_FALSE(form.isVisible());
+  form.show();
+  EXPECT_EQ(form.PairGrid->item(2, 1)->text(), "日本");
+}
+
+TEST_F(CommentListWindow, SavesAndLoadsItsFileFromTheOpenDialogsFolder) {
+  form.show();
+  form.PairGrid->item(0, 1)->setText("a");
+  form.PairGrid->item(2, 1)->setText("c");
+  ui.fileAnswers.push_back(FileDialogResult{dir.file("list.txt"), 1});
+  form.ListSaveBtn->click();
+  EXPECT_EQ(ui.shown.back().text, dir.path());
+  EXPECT_EQ(ui.shown.back().request.filter, "コメントリスト (*.txt)|*.txt");
+  EXPECT_EQ(ReadAll(dir.file("list.txt")), "a\r\n\r\nc\r\n\r\n\r\n");
+  form.AcBtn->click();
+  EXPECT_EQ(form.PairGrid->item(0, 1)->text(), "");
+  ui.fileAnswers.push_back(FileDialogResult{dir.file("list.txt"), 1});
+  form.ListLoadBtn->click();
+  EXPECT_EQ(form.PairGrid->item(0, 1)->text(), "a");
+  EXPECT_EQ(form.PairGrid->item(1, 1)->text(), " ");
+}
+
+TEST_F(CommentListWindow, ReportsFilesItCannotOpenOrCreate) {
+  list.SetComment(0, "kept");
+  ui.fileAnswers.push_back(FileDialogResult{dir.file("missing.txt"), 1});
+  form.ListLoadBtnClick();
+  EXPECT_EQ(ui.shown.back().kind, "error");
+  EXPECT_EQ(ui.shown.back().text, "ファイル " + dir.file("missing.txt") + " は開けません.");
+  EXPECT_EQ(list.Comment(0), "kept");
+  ui.fileAnswers.push_back(FileDialogResult{dir.file("no/such/folder.txt"), 1});
+  form.ListSaveBtnClick();
+  EXPECT_EQ(ui.shown.back().text, "ファイル " + dir.file("no/such/folder.txt") + " を作成できません.");
+}
+
+TEST_F(CommentListWindow, KeepsItsSizeInTheSettingsFile) {
+  form.resize(500, 320);
+  form.FormDestroy();
+  const std::string text = ReadAll(dir.file("Tempoink.ini"));
+  EXPECT_NE(text.find("[PairList]\r\nWidth=500\r\nHeight=320"), std::string::npos);
+}
+
+class MainWindowDialogs : public ::testing::Test {
+ protected:
+  MainWindowDialogs() {
+    MainFormEnv env;
+    env.programFolder = program.path();
+    env.ui = &ui;
+    env.clock = [] { return 40000.0; };
+    env.lowColourDisplay = [] { return false; };
+    form = std::make_unique<TMainForm>(env);
+    readMe = std::make_unique<TReadMeForm>(program.path(), &ui);
+    form->SetWindows(&progress, nullptr, nullptr, readMe.get());
+  }
+  TempDir program, photos;
+  ScriptedUi ui;
+  TProgressDlg progress;
+  std::unique_ptr<TReadMeForm> readMe;
+  std::unique_ptr<TMainForm> form;
+};
+
+TEST_F(MainWindowDialogs, KeepsTheNavigationPlaceWhenTheOpenDialogIsCancelled) {
+  photos.write("a.jpg", JpegBytes(8, 8));
+  form->DropFile(photos.file("a.jpg"));
+  form->mmFileLoadClick();
+  EXPECT_EQ(form->Session().OpenDialogFileName, photos.file("a.jpg"));
+  ASSERT_EQ(ui.shown.back().kind, "open");
+  EXPECT_EQ(ui.shown.back().request.filter, "JPEG/BMP File(*.jpg,*.jpeg,*.bmp)|*.jpg;*.jpeg;*.bmp");
+  EXPECT_EQ(ui.shown.back().text, photos.path());
+}
+
+TEST_F(MainWindowDialogs, OpensTheReadMeOnceAndTheHomePageOrSaysThereIsNoBrowser) {
+  form->mmHelpHelpClick();
+  EXPECT_TRUE(readMe->isVisible());
+  const QPoint at = readMe->pos();
+  readMe->move(at + QPoint(30, 30));
+  form->mmHelpHelpClick();  // already open: neither moved nor raised
+  EXPECT_EQ(readMe->pos(), at + QPoint(30, 30));
+  form->mmHelpWebroomClick();
+  EXPECT_EQ(ui.openedUrls.back(), TMainForm::kHomePage);
+  ui.browserAvailable = false;
+  form->mmHelpWebroomClick();
+  EXPECT_EQ(ui.shown.back().text, "ブラウザが見当たりません");
+}
+
+TEST_F(MainWindowDialogs, StopsTheBatchFromTheProgressWindowsCancelButton) {
+  EXPECT_EQ(progress.windowTitle(), "Tempoink スタンプの実行中");
+  form->Session().CancelFlag = false;
+  progress.BitBtn1->click();
+  EXPECT_TRUE(form->Session().CancelFlag);
+}
+
+}  // namespace
+}  // namespace tempoink

@@ -1,0 +1,55 @@
+#include "gui/readme_form.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+
+#include "tests/support/temp_dir.h"
+
+namespace tempoink {
+namespace {
+
+using test::TempDir;
+
+TEST(TheReadMe, TurnsEveryLineBreakIntoCrLf) {
+  EXPECT_EQ(NormaliseLineBreaks("a\rb\nc\r\nd"), "a\r\nb\r\nc\r\nd");
+}
+
+TEST(TheReadMe, ReloadsOnlyAChangedFileAndReportsAMissingOne) {
+  TempDir dir;
+  ScriptedUi ui;
+  TReadMeForm form(dir.path(), &ui);
+  form.FormActivate();
+  ASSERT_EQ(ui.shown.size(), 1u);
+  EXPECT_EQ(ui.shown[0].text, "ファイル " + dir.file("readme.txt") + " は開けません.");
+  std::string text;
+  for (int i = 0; i < 200; ++i) text += "\x93\xFA\x96\x7B line " + std::to_string(i) + "\r\n";
+  dir.write("readme.txt", text);
+  form.resize(500, 460);
+  form.FormActivate();
+  EXPECT_TRUE(form.Memo1->toPlainText().startsWith("日本 line 0"));
+  form.Memo1->verticalScrollBar()->setValue(30);
+  form.FormActivate();  // unchanged: the place is kept
+  EXPECT_EQ(form.Memo1->verticalScrollBar()->value(), 30);
+  dir.write("readme.txt", "new\n");
+  form.FormActivate();
+  EXPECT_EQ(form.Memo1->toPlainText(), "new\n");
+}
+
+TEST(TheReadMe, ClosesOnAPressOnTheMiddlePanel) {
+  TempDir dir;
+  TReadMeForm form(dir.path(), nullptr);
+  form.resize(500, 460);
+  form.show();
+  form.RSB1Resize();
+  const int left = form.Panel0->width();
+  form.RSB1MouseDown(left / 2);
+  EXPECT_TRUE(form.isVisible());
+  form.RSB1MouseDown(left + 50);
+  EXPECT_FALSE(form.isVisible());
+}
+
+}  // namespace
+}  // namespace tempoink

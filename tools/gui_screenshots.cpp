@@ -1,0 +1,70 @@
+// Renders each window of the program to a PNG file, for looking at the
+// layout: gui_screenshots PHOTO OUTPUT_FOLDER (not a test; nothing asserted).
+#include <QApplication>
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QTabWidget>
+#include <QTimer>
+#include <cstdlib>
+#include <iostream>
+
+#include "gui/main_form.h"
+#include "gui/option_dlg.h"
+#include "gui/pair_list_form.h"
+#include "gui/qt_ui.h"
+#include "gui/readme_form.h"
+
+using namespace tempoink;
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::cerr << "usage: gui_screenshots PHOTO OUTPUT_FOLDER\n";
+    return 2;
+  }
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("Tempoink");
+  const std::string out = std::string(argv[2]) + "/";
+  StreamUi ui(std::cerr);
+  MainFormEnv env;
+  env.programFolder = QCoreApplication::applicationDirPath().toStdString() + "/";
+  env.ui = &ui;
+  env.clock = [] { return NowLocal(); };
+  env.args = {argv[1]};
+  env.lowColourDisplay = [] { return false; };
+  TMainForm form(env);
+  TOptionDlg options(form.Session(), ui, &form);
+  TPairListForm pairList({&form.Session().comments, [&] { return form.Session().Flist.Items(); },
+                          [&] { return form.Session().OpenDialogInitialFolder; }, form.SettingsPath(), &ui});
+  TReadMeForm readMe(env.programFolder, &ui);
+  form.SetWindows(nullptr, &options, &pairList, &readMe);
+  form.resize(760, 560);
+  form.show();
+  form.FormActivate();
+  form.DspTypeGroup->button(1)->click();
+  form.CommentSelGroup->button(2)->click();
+  QApplication::processEvents();
+  form.StampOneBtnClick();
+  QApplication::processEvents();
+  form.grab().save(QString::fromStdString(out + "main.png"));
+  options.FormShow();
+  options.show();
+  for (int page = 0; page < 5; ++page) {
+    options.OptionBook->setCurrentIndex(page);
+    QApplication::processEvents();
+    options.grab().save(QString::fromStdString(out + "options-" + std::to_string(page) + ".png"));
+  }
+  options.FtBtnClick();
+  options.OptionBook->setCurrentIndex(1);
+  options.ColorGrid->show();
+  QApplication::processEvents();
+  options.grab().save(QString::fromStdString(out + "options-grid.png"));
+  pairList.show();
+  QApplication::processEvents();
+  pairList.grab().save(QString::fromStdString(out + "comment-list.png"));
+  readMe.show();
+  readMe.FormActivate();
+  QApplication::processEvents();
+  readMe.grab().save(QString::fromStdString(out + "readme.png"));
+  return 0;
+}
