@@ -20,6 +20,7 @@ bool FolderList::IsPhotoName(const std::string& name) {
 
 void FolderList::Read(const std::string& folder) {
   m_items.clear();
+  m_irregular.clear();
   std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.empty() ? "." : folder.c_str()), ::closedir);
   if (!dir) return;
   while (dirent* e = ::readdir(dir.get())) {
@@ -27,13 +28,18 @@ void FolderList::Read(const std::string& folder) {
     if (name.empty() || name[0] == '.') continue;  // hidden
     if (!IsPhotoName(name)) continue;
     struct stat st {};
-    if (::stat((folder + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (::stat((folder + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+      m_irregular.push_back(name);
+      continue;
+    }
     m_items.push_back(name);
   }
-  std::stable_sort(m_items.begin(), m_items.end(), [](const std::string& a, const std::string& b) {
+  const auto byName = [](const std::string& a, const std::string& b) {
     int c = ::strcasecmp(a.c_str(), b.c_str());
     return c != 0 ? c < 0 : a < b;
-  });
+  };
+  std::stable_sort(m_items.begin(), m_items.end(), byName);
+  std::stable_sort(m_irregular.begin(), m_irregular.end(), byName);
 }
 
 int FolderList::IndexOf(const std::string& name) const {

@@ -19,10 +19,15 @@ class FolderList {
   // Position of a name (compared without regard to case), -1 when absent.
   int IndexOf(const std::string& name) const;
 
+  // Entries named like photos that are not regular files (folders, pipes,
+  // dangling links), left out of the list.
+  const std::vector<std::string>& Irregular() const { return m_irregular; }
+
   static bool IsPhotoName(const std::string& name);
 
  private:
   std::vector<std::string> m_items;
+  std::vector<std::string> m_irregular;
 };
 
 // ASCII letter case folded, as the file search compared names.

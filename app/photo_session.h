@@ -7,10 +7,12 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/comment_list.h"
 #include "app/document_state.h"
 #include "app/folder_list.h"
+#include "app/save_ledger.h"
 #include "app/session_view.h"
 #include "app/settings.h"
 #include "platform/ui_seam.h"
@@ -72,10 +74,14 @@ class PhotoSession {
   // -- stamping and rotation ----------------------------------------------
   // The comment the stamp would carry now (CP932), by the comment choice.
   std::string CurrentComment() const;
-  void StampOneBtnClick();
+  // True when the photo was stamped (false: nothing loaded, or a comment
+  // that the font cannot show).
+  bool StampOneBtnClick();
   void RotateBtnClick(bool clockwise);
 
   // -- saving -------------------------------------------------------------
+  // What the run has saved, so outputs and backups never replace each other.
+  SaveLedger ledger;
   void SaveImage(const std::string& path);
   // "名前を指定して保存": asks for a name, then saves.
   void SaveAs();
@@ -86,12 +92,18 @@ class PhotoSession {
   std::string SaveDialogDefaultExt() const;
   std::string SaveDialogFolder() const;
   std::string ProposedSaveName(const std::string& folder) const;
+  // The name under which the current photo is saved into folder without
+  // asking (the batch, the headless tool): the proposal, made unique where it
+  // would replace another photo of the run or its output. Records the name.
+  std::string RunTargetName(const std::string& folder);
   // The folder batch.
   struct BatchResult {
     int total = 0;      // photos in the folder (0 when the run did not start)
     int processed = 0;  // stamped and saved
-    int failed = 0;     // not loaded, or not saved
+    int failed = 0;     // not loaded, not stamped or not saved
     bool cancelled = false;
+    bool refused = false;  // the comments failed the font check: nothing done
+    std::vector<std::string> notSaved;  // names of the photos counted in failed
   };
   BatchResult StampFolderBtnClick();
 
@@ -100,6 +112,9 @@ class PhotoSession {
   bool InLongCommand() const { return m_longCommand > 0; }
   // Whether the last SaveImage wrote nothing (refused or failed).
   bool LastSaveFailed() const { return m_lastSaveFailed; }
+  // Whether a stamped photo has been saved in this run (an unattended run
+  // succeeds by this).
+  bool StampedPhotoSaved() const { return m_stampedPhotoSaved; }
 
  private:
   struct LongCommand {
@@ -108,12 +123,20 @@ class PhotoSession {
     PhotoSession& session;
   };
   void showLoadFailure(const std::string& path);
-  bool saveBytes(const std::string& path);
+  enum class WriteResult { Written, NoSpace, Failed };
+  WriteResult saveBytes(const std::string& path, const std::string& backup);
+  // The backup the save to path makes, by the backup rule; empty for none.
+  SaveLedger::Backup backupFor(const std::string& path) const;
+  void notice(const std::string& text);
   // The save dialog as saving under a name and the folder batch open it.
   FileDialogRequest saveDialogRequest() const;
 
   int m_longCommand = 0;
   bool m_lastSaveFailed = false;
+  bool m_stampedPhotoSaved = false;
+  // Notices of the batch, shown together at its end.
+  std::vector<std::string> m_batchNotices;
+  bool m_inBatch = false;
 };
 
 // The texts of the program's own messages.
@@ -127,6 +150,7 @@ inline constexpr const char* kNoMemoryToRotate = "メモリ不足のため回転
 inline constexpr const char* kWrongExtension = "拡張子が間違っています";
 inline constexpr const char* kNoDiskSpace = "ディスク容量に余裕が有りません";
 inline constexpr const char* kCannotSave = " を保存できませんでした";
+inline constexpr const char* kBackupKept = " の元の画像を次の名前で残しました: ";
 inline constexpr const char* kSaveFilter = "JPEG File (*.jpg,*.jpeg)|*.jpg;*.jpeg|BMP File (*.bmp)|*.bmp";
 }  // namespace msg
 

@@ -1,4 +1,6 @@
 // Saving the working image, and the folder batch.
+#include <sys/stat.h>
+
 #include <new>
 
 #include "app/long_path_name.h"
@@ -6,6 +8,7 @@
 #include "output/output_names.h"
 #include "output/save_file.h"
 #include "platform/bmp_file.h"
+#include "platform/file_identity.h"
 #include "platform/jpeg_codec.h"
 #include "stamp/stamp_layout.h"
 
@@ -29,29 +32,54 @@ std::string PhotoSession::ProposedSaveName(const std::string& folder) const {
   return MakeSaveFileName(folder, doc.FileName, doc.IsBmp, doc.StampDate, nameOptions(settings));
 }
 
-bool PhotoSession::saveBytes(const std::string& path) {
+std::string PhotoSession::RunTargetName(const std::string& folder) {
+  const std::string photo = doc.FileName;
+  const NameTaken taken = [this, &photo](const std::string& path) { return ledger.Taken(path, photo); };
+  std::string name = MakeSaveFileName(folder, photo, doc.IsBmp, doc.StampDate, nameOptions(settings), taken);
+  if (taken(folder + name)) name = MakeUniqueFileName(name, folder, taken);
+  ledger.Named(folder + name, photo);
+  return name;
+}
+
+SaveLedger::Backup PhotoSession::backupFor(const std::string& path) const {
+  // The backup rule compares the folders as directories on disk, whatever
+  // the spelling of their paths.
+  if (settings.JpegQuality > 3 || settings.FileSaveFileName != 1) return {};
+  if (!SameDirectory(FolderPart(path), settings.FileOpenFolder)) return {};
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return {};
+  return ledger.ChooseBackup(path);
+}
+
+PhotoSession::WriteResult PhotoSession::saveBytes(const std::string& path, const std::string& backup) {
   const std::optional<TDateTime> fileTime =
       settings.FileSaveFileDate == 1 && doc.StampDate != 0 ? std::optional<TDateTime>(doc.StampDate) : std::nullopt;
+  auto written = [](bool ok) { return ok ? WriteResult::Written : WriteResult::Failed; };
   try {
     if (settings.JpegQuality == 4) {
       const int64_t need = static_cast<int64_t>(doc.WorkBitmap.Width()) * doc.WorkBitmap.Height() * 3 + 500;
       if (!(need < FreeSpace(FolderPart(path)))) {
         CancelFlag = true;
         ui.MessageBox(msg::kNoDiskSpace, msg::kTitle, MsgButtons::Ok, MsgIcon::Information);
-        return true;  // refused, not failed: no second message
+        return WriteResult::NoSpace;
       }
-      return WriteOutputFile(path, EncodeBmp(doc.WorkBitmap), fileTime);
+      return written(WriteOutputFile(path, EncodeBmp(doc.WorkBitmap), fileTime, backup));
     }
     const EncodedJpeg encoded =
         EncodeJpegBuffer(doc.WorkBitmap, JpegQualityFor(settings.JpegQuality, doc.SourceQuality).value_or(100));
     if (doc.CurrentDscData.Kind == kKindExif && settings.FileExifHeaderRestore && !doc.ExifHeader.empty())
-      return WriteJpegWithExifHeader(path, doc.ExifHeader, encoded.bytes(), fileTime);
-    return WriteOutputFile(path, encoded.bytes(), fileTime);
-  } catch (const std::bad_alloc&) {
-    return false;
+      return written(WriteJpegWithExifHeader(path, doc.ExifHeader, encoded.bytes(), fileTime, backup));
+    return written(WriteOutputFile(path, encoded.bytes(), fileTime, backup));
   } catch (const std::exception&) {
-    return false;
+    return WriteResult::Failed;
   }
+}
+
+void PhotoSession::notice(const std::string& text) {
+  if (m_inBatch)
+    m_batchNotices.push_back(text);
+  else
+    ui.MessageBox(text, msg::kTitle, MsgButtons::Ok, MsgIcon::Information);
 }
 
 void PhotoSession::SaveImage(const std::string& path) {
@@ -62,12 +90,21 @@ void PhotoSession::SaveImage(const std::string& path) {
     return;
   }
   view.BeginBusy();
-  if (FolderPart(path) == settings.FileOpenFolder && settings.JpegQuality <= 3 && settings.FileSaveFileName == 1)
-    MakeBackup(path);
+  // The original keeps its name until the new file is complete; the backup
+  // is a second name for it, made just before the new file takes its place.
+  const SaveLedger::Backup backup = backupFor(path);
   view.SetCaption(std::string("Tempoink - ") + path);
-  if (!saveBytes(path)) {
+  const WriteResult result = saveBytes(path, backup.path);
+  if (result == WriteResult::Written) {
+    if (doc.Stamped) m_stampedPhotoSaved = true;
+    if (!backup.path.empty()) {
+      ledger.BackedUp(path, backup.path);
+      if (backup.numbered) notice(path + msg::kBackupKept + NamePart(backup.path));
+    }
+  } else {
     m_lastSaveFailed = true;
-    ui.MessageBox(path + msg::kCannotSave, msg::kTitle, MsgButtons::Ok, MsgIcon::Information);
+    if (result == WriteResult::Failed)
+      ui.MessageBox(path + msg::kCannotSave, msg::kTitle, MsgButtons::Ok, MsgIcon::Information);
   }
   doc.Stamped = false;
   view.EndBusy();
@@ -103,7 +140,9 @@ PhotoSession::BatchResult PhotoSession::StampFolderBtnClick() {
   if (!commentsFit) {
     ui.MessageBox(msg::kCommentFont, msg::kTitle, MsgButtons::Ok, MsgIcon::Information);
     view.RepaintPicture();
-    return {};
+    BatchResult refused;
+    refused.refused = true;
+    return refused;
   }
 
   const std::optional<FileDialogResult> chosen = ui.SaveFile(saveDialogRequest());
@@ -114,12 +153,22 @@ PhotoSession::BatchResult PhotoSession::StampFolderBtnClick() {
   const std::string source = FolderPart(OpenDialogFileName);
   Flist.Read(source);
   const int n = Flist.Count();
-  if (n == 0) return {};
+  BatchResult result;
+  // Files named like photos that are not regular files count as not saved.
+  for (const std::string& name : Flist.Irregular()) {
+    ++result.failed;
+    result.notSaved.push_back(name);
+  }
+  if (n == 0) return result;
 
   LongCommand running(*this);
+  std::vector<std::string> sources;
+  for (const std::string& name : Flist.Items()) sources.push_back(source + name);
+  ledger.BeginRun(sources);
+  m_inBatch = true;
+  m_batchNotices.clear();
   view.ShowProgress(3 * n);
   CancelFlag = false;
-  BatchResult result;
   result.total = n;
   int last = 0;
   for (int i = 0; i < n; ++i) {
@@ -131,30 +180,44 @@ PhotoSession::BatchResult PhotoSession::StampFolderBtnClick() {
     const std::string name = Flist[i];
     view.Progress("Load from " + name, 3 * i + 1);
     last = i;
+    auto notSaved = [&] {
+      ++result.failed;
+      result.notSaved.push_back(name);
+    };
     // A file that did not load is neither stamped nor saved: the photo
     // loaded before it must not be saved under its name.
     if (!LoadPhoto(source + name)) {
-      ++result.failed;
+      notSaved();
       continue;
     }
     view.ProcessEvents();
     view.Progress("Stamping " + name, 3 * i + 2);
-    StampOneBtnClick();
+    if (!StampOneBtnClick()) {
+      notSaved();
+      continue;
+    }
     view.ProcessEvents();
     view.RepaintPicture();
-    const std::string out = ProposedSaveName(destination);
+    const std::string out = RunTargetName(destination);
     view.Progress("Save to " + out, 3 * i + 3);
     SaveImage(destination + out);
     if (m_lastSaveFailed)
-      ++result.failed;
+      notSaved();
     else
       ++result.processed;
     view.ProcessEvents();
   }
+  ledger.EndRun();
+  m_inBatch = false;
   view.HideProgress();
   OpenDialogFileName = source + Flist[last];
   UpdateNavButtons();
   view.RepaintPicture();
+  if (!m_batchNotices.empty()) {
+    std::string text;
+    for (const std::string& line : m_batchNotices) text += (text.empty() ? "" : "\r") + line;
+    ui.MessageBox(text, msg::kTitle, MsgButtons::Ok, MsgIcon::Information);
+  }
   return result;
 }
 

@@ -20,13 +20,13 @@ std::string PhotoSession::CurrentComment() const {
   }
 }
 
-void PhotoSession::StampOneBtnClick() {
-  if (!doc.Loaded) return;
+bool PhotoSession::StampOneBtnClick() {
+  if (!doc.Loaded) return false;
   std::string comment = CurrentComment();
   StampFont& font = settings.Font;
   if (!CanShowComment(comment, font.Charset)) {
     ui.MessageBox(msg::kCommentFont, msg::kTitle, MsgButtons::Ok, MsgIcon::Information);
-    return;
+    return false;
   }
   switch (TakeRotationCommand(comment)) {
     case RotationCommand::Right:
@@ -60,6 +60,7 @@ void PhotoSession::StampOneBtnClick() {
   view.RefreshView();
   doc.Stamped = true;
   view.EndBusy();
+  return true;
 }
 
 void PhotoSession::RotateBtnClick(bool clockwise) {

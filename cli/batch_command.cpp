@@ -76,9 +76,9 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
   const std::string source = withSeparator(folders[0]), destination = withSeparator(folders[1]);
 
   EnsureGuiApplication();
-  const std::string programFolder = ExecutableFolder();
-  AppSettings settings =
-      LoadSettingsFile(settingsPath.empty() ? programFolder + kSettingsFileName : settingsPath, programFolder);
+  std::optional<AppSettings> loaded = LoadCommandSettings(settingsPath, "batch", err);
+  if (!loaded) return 1;
+  AppSettings settings = std::move(*loaded);
   HeadlessUi ui(err);
   ui.saveFolder = destination;
   BatchView view(err, progressBar);
@@ -95,7 +95,13 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
   const PhotoSession::BatchResult result = session.StampFolderBtnClick();
   std::signal(SIGINT, previous);
 
-  out << result.processed << " of " << result.total << " photos stamped and saved, " << result.failed << " failed"
+  if (result.refused) {
+    err << "tempoink-cli batch: nothing stamped: the font cannot show the comment\n";
+    return 1;
+  }
+  for (const std::string& name : result.notSaved) err << "tempoink-cli batch: " << source << name << ": not saved\n";
+  const int total = result.total + static_cast<int>(session.Flist.Irregular().size());
+  out << result.processed << " of " << total << " photos stamped and saved, " << result.failed << " not saved"
       << (result.cancelled ? ", stopped by request" : "") << "\n";
   return result.failed == 0 && !result.cancelled ? 0 : 1;
 }

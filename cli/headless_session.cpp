@@ -1,5 +1,6 @@
 #include "cli/headless_session.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -20,6 +21,22 @@ std::string ExecutableFolder() {
 
 AppSettings LoadSettingsFile(const std::string& path, const std::string& programFolder) {
   return ReadSettings(IniFile(path), programFolder, ScreenSize{});
+}
+
+std::optional<AppSettings> LoadCommandSettings(const std::string& given, const std::string& command,
+                                               std::ostream& err) {
+  const std::string programFolder = ExecutableFolder();
+  if (given.empty()) return LoadSettingsFile(programFolder + kSettingsFileName, programFolder);
+  struct stat st {};
+  if (::stat(given.c_str(), &st) != 0) {
+    err << "tempoink-cli " << command << ": settings file " << given << " does not exist\n";
+    return std::nullopt;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    err << "tempoink-cli " << command << ": settings file " << given << " is not a regular file\n";
+    return std::nullopt;
+  }
+  return LoadSettingsFile(given, programFolder);
 }
 
 }  // namespace tempoink

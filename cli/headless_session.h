@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -18,6 +19,13 @@ std::string ExecutableFolder();
 
 // Settings read from path (defaults for what it lacks).
 AppSettings LoadSettingsFile(const std::string& path, const std::string& programFolder);
+
+// The settings of a headless command: from the file given, which must be
+// there, else from the program's own settings file (defaults when it is
+// missing). Nothing, with the reason written to err, when the file given
+// cannot be used.
+std::optional<AppSettings> LoadCommandSettings(const std::string& given, const std::string& command,
+                                               std::ostream& err);
 
 // Answers the save dialog with a fixed folder and the proposed name, and
 // passes every message to the stream.

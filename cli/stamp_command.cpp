@@ -82,14 +82,14 @@ int RunStamp(const std::vector<std::string>& args, std::ostream& out, std::ostre
     std::ifstream in(o.commentList, std::ios::binary);
     if (!in) {
       err << "tempoink-cli stamp: ファイル " << o.commentList << " は開けません\n";
-      return 2;
+      return 1;
     }
     listText.assign(std::istreambuf_iterator<char>(in), {});
   }
   EnsureGuiApplication();
-  const std::string programFolder = ExecutableFolder();
-  AppSettings settings =
-      LoadSettingsFile(o.settingsPath.empty() ? programFolder + kSettingsFileName : o.settingsPath, programFolder);
+  std::optional<AppSettings> loaded = LoadCommandSettings(o.settingsPath, "stamp", err);
+  if (!loaded) return 1;
+  AppSettings settings = std::move(*loaded);
   if (o.hasComment) {
     settings.CommentSelect = 1;
     settings.CommentComMessage = Utf8ToSjis(o.comment);
@@ -101,29 +101,40 @@ int RunStamp(const std::vector<std::string>& args, std::ostream& out, std::ostre
   session.KeepSourceCopy = false;
   const std::string outDir = withSeparator(o.outDir);
   ui.saveFolder = outDir;
+  // One run: no output replaces another photo given here, or its output.
+  session.ledger.BeginRun(o.files);
 
-  int failures = 0;
+  int saved = 0;
+  std::vector<std::string> notSaved;
   for (const std::string& file : o.files) {
     // Opening as the program does: the folder list and the comment list follow the photo's folder.
     session.OpenDialogFileName = file;
     session.settings.FileOpenFolder = FolderPart(file);
     session.Flist.Read(session.settings.FileOpenFolder);
     if (!session.LoadPhoto(file)) {
-      ++failures;
+      notSaved.push_back(file);
       continue;
     }
     session.comments.Reset(session.Flist.Items());
     if (!listText.empty()) session.comments.LoadText(listText);
-    session.StampOneBtnClick();
-    const std::string target = outDir + session.ProposedSaveName(outDir);
-    session.SaveImage(target);
-    if (session.LastSaveFailed()) {
-      ++failures;
+    // A photo that cannot carry its stamp is not written at all.
+    if (!session.StampOneBtnClick()) {
+      notSaved.push_back(file);
       continue;
     }
+    const std::string target = outDir + session.RunTargetName(outDir);
+    session.SaveImage(target);
+    if (session.LastSaveFailed()) {
+      notSaved.push_back(file);
+      continue;
+    }
+    ++saved;
     out << file << " -> " << target << "\n";
   }
-  return failures == 0 ? 0 : 1;
+  for (const std::string& file : notSaved) err << "tempoink-cli stamp: " << file << ": not saved\n";
+  if (!notSaved.empty())
+    err << saved << " of " << o.files.size() << " photos stamped and saved, " << notSaved.size() << " not saved\n";
+  return notSaved.empty() ? 0 : 1;
 }
 
 }  // namespace tempoink

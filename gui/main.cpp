@@ -7,6 +7,7 @@
 #include <iostream>
 #include <memory>
 
+#include "app/command_line.h"
 #include "gui/main_form.h"
 #include "gui/option_dlg.h"
 #include "gui/pair_list_form.h"
@@ -22,13 +23,22 @@ bool hasDisplay() {
   return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("QT_QPA_PLATFORM");
 }
 
-bool unattended(int argc, char** argv) { return argc >= 3 && QString(argv[2]).toUpper() == "/A"; }
-
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  const bool unattended = tempoink::IsUnattended(args);
+  if (unattended) {
+    // An unattended run that has no photo to stamp ends at once, with or
+    // without a display: nobody is there to close a window.
+    const std::string problem = tempoink::UnattendedPhotoProblem(args[0]);
+    if (!problem.empty()) {
+      std::cerr << "tempoink: " << args[0] << ": " << problem << "\n";
+      return 1;
+    }
+  }
   if (!hasDisplay()) {
-    if (!unattended(argc, argv)) {
+    if (!unattended) {
       std::cerr << "tempoink: no display found (DISPLAY is not set). Start it on a desktop, or stamp a photo "
                    "unattended with: tempoink PHOTO /A\n";
       return 1;
@@ -55,14 +65,14 @@ int main(int argc, char** argv) {
   env.programFolder = QCoreApplication::applicationDirPath().toStdString() + "/";
   env.ui = ui.get();
   env.clock = [] { return tempoink::NowLocal(); };
-  for (int i = 1; i < argc; ++i) env.args.emplace_back(argv[i]);
+  env.args = args;
   env.lowColourDisplay = [] {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen && screen->depth() == 8;
   };
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     env.screen = {screen->geometry().width(), screen->geometry().height()};
-  env.quit = [] { QCoreApplication::quit(); };
+  env.quit = [](int status) { QCoreApplication::exit(status); };
 
   // Created in this order; destroyed in the reverse one, so the comment list
   // writes its keys before the main window writes the rest.

@@ -43,8 +43,8 @@ struct MainFormEnv {
   std::vector<std::string> args;  // the command line, without the program
   std::function<bool()> lowColourDisplay;
   ScreenSize screen;
-  // Closing the window after an unattended run.
-  std::function<void()> quit;
+  // Ends the program after an unattended run, with its exit status.
+  std::function<void(int status)> quit;
 };
 
 class TMainForm : public QMainWindow, private SessionView {

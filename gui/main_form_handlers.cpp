@@ -21,6 +21,7 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include "app/command_line.h"
 #include "app/long_path_name.h"
 #include "gui/main_form.h"
 #include "gui/option_dlg.h"
@@ -115,12 +116,17 @@ void TMainForm::FormActivate() {
   m_session->OpenDialogInitialFolder = FolderPart(name);
   m_session->OpenDialogFileName = name;
   OpenSelectedFile();
-  if (args.size() >= 2 && QString::fromStdString(args[1]).toUpper() == "/A") {
+  if (IsUnattended(args)) {
     StampOneBtnClick();
+    const bool stamped = m_session->doc.Stamped;
     repaint();
-    m_session->SaveImage(m_session->doc.FileName);
+    // A loaded photo that could not take its stamp is not written at all (it
+    // would be re-encoded unstamped over itself). A photo that did not load
+    // meets the save's own refusal of the empty name.
+    if (stamped || !m_session->doc.Loaded) m_session->SaveImage(m_session->doc.FileName);
     close();
-    if (m_env.quit) m_env.quit();
+    // The run succeeds only when the stamped photo was saved.
+    if (m_env.quit) m_env.quit(m_session->StampedPhotoSaved() ? 0 : 1);
   }
 }
 

@@ -38,20 +38,23 @@ std::string MakeDateFileName(TDateTime moment, const SaveNameOptions& o) {
   return name + (o.jpegQuality == 4 ? ".bmp" : jpegExtension(o));
 }
 
-std::string MakeUniqueFileName(const std::string& name, const std::string& folder) {
-  if (!fileExists(folder + name)) return name;
+std::string MakeUniqueFileName(const std::string& name, const std::string& folder, const NameTaken& taken) {
+  auto free = [&](const std::string& candidate) {
+    return !fileExists(folder + candidate) && !(taken && taken(folder + candidate));
+  };
+  if (free(name)) return name;
   std::size_t dot = name.find_last_of('.');
   const std::string ext = dot == std::string::npos ? "" : name.substr(dot);
   const std::string base = dot == std::string::npos ? name : name.substr(0, dot);
   for (long i = 1;; ++i) {
     std::string candidate = base + "(" + std::to_string(i) + ")" + ext;
-    if (!fileExists(folder + candidate)) return candidate;
+    if (free(candidate)) return candidate;
   }
 }
 
 std::string MakeSaveFileName(const std::string& folder, const std::string& sourcePath, bool isBmp,
-                             TDateTime stampDate, const SaveNameOptions& o) {
-  if (o.saveFileName > 1) return MakeUniqueFileName(MakeDateFileName(stampDate, o), folder);
+                             TDateTime stampDate, const SaveNameOptions& o, const NameTaken& taken) {
+  if (o.saveFileName > 1) return MakeUniqueFileName(MakeDateFileName(stampDate, o), folder, taken);
   const std::string name = namePart(sourcePath);
   if (o.jpegQuality == 4) return ChangeFileExt(name, ".bmp");
   if (isBmp) return ChangeFileExt(name, jpegExtension(o));

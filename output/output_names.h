@@ -1,6 +1,7 @@
 #pragma once
 // The proposed name (without folder) of a saved photo.
 
+#include <functional>
 #include <string>
 
 #include "platform/date_time.h"
@@ -18,12 +19,16 @@ struct SaveNameOptions {
 std::string LastDigits(int n, int count);
 // "yymmdd-hhmmss" (or "yyyymmdd-hhmmss") and the output's extension.
 std::string MakeDateFileName(TDateTime moment, const SaveNameOptions& o);
+// Says whether a path is spoken for although no file may be there yet (a
+// name that a run has given to another photo).
+using NameTaken = std::function<bool(const std::string& path)>;
+
 // name, or name with "(1)", "(2)", ... before its extension: the first that
-// folder (ending in a separator) does not hold.
-std::string MakeUniqueFileName(const std::string& name, const std::string& folder);
+// folder (ending in a separator) does not hold and `taken` does not claim.
+std::string MakeUniqueFileName(const std::string& name, const std::string& folder, const NameTaken& taken = {});
 // The name proposed for saving the photo at sourcePath into folder.
 std::string MakeSaveFileName(const std::string& folder, const std::string& sourcePath, bool isBmp,
-                             TDateTime stampDate, const SaveNameOptions& o);
+                             TDateTime stampDate, const SaveNameOptions& o, const NameTaken& taken = {});
 // Replaces the text from the name's last "." on, or appends ext.
 std::string ChangeFileExt(const std::string& name, const std::string& ext);
 

@@ -44,14 +44,6 @@ bool SaveExtensionFits(const std::string& path, int jpegQuality) {
   return ext.compare(0, 3, ".jp") == 0 && ext.size() >= 3;
 }
 
-bool MakeBackup(const std::string& path) {
-  const std::string backup = ChangeFileExt(path, ".bak");
-  struct stat st {};
-  if (::lstat(backup.c_str(), &st) == 0) return false;  // the oldest backup stays
-  if (::lstat(path.c_str(), &st) != 0) return false;
-  return ::rename(path.c_str(), backup.c_str()) == 0;
-}
-
 namespace {
 
 void checkJfifOpening(std::span<const uint8_t> encoded) {
@@ -75,17 +67,19 @@ int64_t FreeSpace(const std::string& folder) {
   return static_cast<int64_t>(vfs.f_bavail) * static_cast<int64_t>(vfs.f_frsize);
 }
 
-bool WriteOutputFile(const std::string& path, std::span<const uint8_t> bytes, std::optional<TDateTime> fileTime) {
-  return ReplaceFileContents(path, bytes.data(), bytes.size(), evenSecondsOf(fileTime));
+bool WriteOutputFile(const std::string& path, std::span<const uint8_t> bytes, std::optional<TDateTime> fileTime,
+                     const std::string& backupPath) {
+  return ReplaceFileContents(path, bytes.data(), bytes.size(), {evenSecondsOf(fileTime), backupPath});
 }
 
 bool WriteJpegWithExifHeader(const std::string& path, std::span<const uint8_t> exifHeader,
-                             std::span<const uint8_t> encoded, std::optional<TDateTime> fileTime) {
+                             std::span<const uint8_t> encoded, std::optional<TDateTime> fileTime,
+                             const std::string& backupPath) {
   checkJfifOpening(encoded);
   return ReplaceFileParts(path,
                           {FilePart{exifHeader.data(), exifHeader.size()}, FilePart{kStampComment, kStampCommentSize},
                            FilePart{encoded.data() + kStampCommentSize, encoded.size() - kStampCommentSize}},
-                          evenSecondsOf(fileTime));
+                          {evenSecondsOf(fileTime), backupPath});
 }
 
 }  // namespace tempoink

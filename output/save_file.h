@@ -1,6 +1,6 @@
 #pragma once
-// Writing a saved photo: the extension check, the backup, the bytes of the
-// JPEG with the source's Exif header, the free-space test and the safe write.
+// Writing a saved photo: the extension check, the bytes of the JPEG with the
+// source's Exif header, the free-space test and the safe write with its backup.
 
 #include <cstdint>
 #include <optional>
@@ -24,22 +24,22 @@ std::optional<int> JpegQualityFor(int jpegQuality, int sourceQuality);
 // The extension of path fits the output: ".bmp" for 4, ".jp*" otherwise.
 bool SaveExtensionFits(const std::string& path, int jpegQuality);
 
-// Moves the file at path to path with ".bak" for its extension, unless a
-// backup is there already. False when nothing was moved.
-bool MakeBackup(const std::string& path);
-
 // Writes the header, the stamp comment over the encoder's first 19 bytes, and
 // the rest of the encoder's output. Throws std::runtime_error when the
 // encoder's output does not open with SOI and a JFIF segment.
 bool WriteJpegWithExifHeader(const std::string& path, std::span<const uint8_t> exifHeader,
-                             std::span<const uint8_t> encoded, std::optional<TDateTime> fileTime);
+                             std::span<const uint8_t> encoded, std::optional<TDateTime> fileTime,
+                             const std::string& backupPath = {});
 
 // Free bytes of the file system that holds folder; -1 when there is none.
 int64_t FreeSpace(const std::string& folder);
 
 // Writes the bytes to path through a temporary file beside it, gives it the
 // file time when asked (local day count, to the even second below) and puts
-// it in place. On failure the old file is untouched and nothing stray stays.
-bool WriteOutputFile(const std::string& path, std::span<const uint8_t> bytes, std::optional<TDateTime> fileTime);
+// it in place. With a backup path, the file that was at path stays there
+// under that name. On failure the old file is untouched and nothing stray
+// stays; a write-protected file is never replaced.
+bool WriteOutputFile(const std::string& path, std::span<const uint8_t> bytes, std::optional<TDateTime> fileTime,
+                     const std::string& backupPath = {});
 
 }  // namespace tempoink

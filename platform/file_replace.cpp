@@ -25,62 +25,152 @@ bool writeAll(int fd, const char* p, std::size_t n) {
   return true;
 }
 
-}  // namespace
-
-bool ReplaceFileContents(const std::string& path, const void* data, std::size_t size, std::optional<int64_t> mtime) {
-  return ReplaceFileParts(path, {FilePart{data, size}}, mtime);
+std::string folderOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
 }
 
-bool ReplaceFileParts(const std::string& path, std::initializer_list<FilePart> parts, std::optional<int64_t> mtime) {
-  // The content is written into a file without a name in the target's
-  // folder, so a crash while writing leaves nothing behind; it gets a
-  // temporary name only once complete, for the rename that puts it in place.
-  // Where the file system has no unnamed files, a named temporary is used.
-  const std::string folder = path.find('/') == std::string::npos ? "." : path.substr(0, path.find_last_of('/') + 1);
-  std::string pattern = path + ".tmp-XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  bool named = false;
-  int fd = ::open(folder.empty() ? "/" : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    fd = mkstemp(name.data());
-    if (fd < 0) return false;
-    named = true;
+// A file being written in a folder: first without a name (so a crash while
+// writing leaves nothing behind), then under a short temporary name beside
+// its target, ready to be renamed or linked into place. Where the file
+// system has no unnamed files, a named temporary is used from the start.
+class TempFile {
+ public:
+  explicit TempFile(const std::string& folder) : m_folder(folder) {
+    m_fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (m_fd >= 0) return;
+    // The temporary's name is short whatever the target's name is, so the
+    // longest names the file system allows can still be saved.
+    std::string pattern = folder + ".tempoink-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    m_fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (m_fd >= 0) m_name = name.data();
   }
-  // Keep the permissions of the file being replaced; a new file gets the
-  // usual ones for the user's umask.
+  ~TempFile() {
+    if (m_fd >= 0) ::close(m_fd);
+    if (!m_name.empty()) ::unlink(m_name.c_str());
+  }
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+
+  bool ok() const { return m_fd >= 0; }
+  int fd() const { return m_fd; }
+
+  // Flushes the content and gives the file its temporary name.
+  bool finish() {
+    if (::fsync(m_fd) != 0) return false;
+    if (m_name.empty()) {
+      const std::string proc = "/proc/self/fd/" + std::to_string(m_fd);
+      for (int attempt = 0; attempt < 100 && m_name.empty(); ++attempt) {
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, ".tempoink-%06x",
+                      static_cast<unsigned>((::getpid() * 7919u + attempt * 104729u + std::rand()) & 0xFFFFFF));
+        const std::string candidate = m_folder + suffix;
+        if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0)
+          m_name = candidate;
+        else if (errno != EEXIST)
+          return false;
+      }
+      if (m_name.empty()) return false;
+    }
+    const int fd = m_fd;
+    m_fd = -1;
+    return ::close(fd) == 0;
+  }
+
+  // Renames the finished file to path (replacing what is there).
+  bool renameTo(const std::string& path) {
+    if (::rename(m_name.c_str(), path.c_str()) != 0) return false;
+    m_name.clear();
+    return true;
+  }
+  // Links the finished file to path, never replacing a file there.
+  bool linkTo(const std::string& path) { return ::link(m_name.c_str(), path.c_str()) == 0; }
+
+ private:
+  std::string m_folder;
+  std::string m_name;
+  int m_fd = -1;
+};
+
+bool copyFileAs(const std::string& path, const std::string& copy) {
+  const int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
   struct stat st {};
+  TempFile out(folderOf(copy));
+  bool ok = out.ok() && ::fstat(in, &st) == 0;
+  std::vector<char> buffer(1 << 20);
+  while (ok) {
+    const ssize_t n = ::read(in, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    ok = writeAll(out.fd(), buffer.data(), static_cast<std::size_t>(n));
+  }
+  ::close(in);
+  if (ok) {
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    ok = ::fchmod(out.fd(), st.st_mode & 07777) == 0 && ::futimens(out.fd(), times) == 0;
+  }
+  return ok && out.finish() && out.linkTo(copy);
+}
+
+}  // namespace
+
+bool IsWriteProtected(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0;
+}
+
+bool KeepFileAs(const std::string& path, const std::string& copy) {
+  if (::link(path.c_str(), copy.c_str()) == 0) return true;
+  if (errno == EEXIST || errno == ENOENT) return false;
+  // File systems without hard links (or with their count at its limit).
+  return copyFileAs(path, copy);
+}
+
+bool ReplaceFileContents(const std::string& path, const void* data, std::size_t size, const ReplaceOptions& options) {
+  return ReplaceFileParts(path, {FilePart{data, size}}, options);
+}
+
+bool ReplaceFileParts(const std::string& path, std::initializer_list<FilePart> parts, const ReplaceOptions& options) {
+  // Keep the permissions of the file being replaced; a new file gets the
+  // usual ones for the user's umask. A write-protected file stays as it is:
+  // the check is on the mode, so it holds for root too.
+  struct stat st {};
+  const bool exists = ::stat(path.c_str(), &st) == 0;
+  if (exists && (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0)) return false;
   mode_t mode = 0666;
-  if (::stat(path.c_str(), &st) == 0) {
+  if (exists) {
     mode = st.st_mode & 07777;
   } else {
-    mode_t mask = umask(0);
-    umask(mask);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
     mode &= ~mask;
   }
+
+  TempFile temp(folderOf(path));
+  if (!temp.ok()) return false;
   bool ok = true;
-  for (const FilePart& part : parts) ok = ok && writeAll(fd, static_cast<const char*>(part.data), part.size);
-  ok = ok && fchmod(fd, mode) == 0 && fsync(fd) == 0;
-  if (ok && mtime) {
-    struct timespec times[2] = {{static_cast<time_t>(*mtime), 0}, {static_cast<time_t>(*mtime), 0}};
-    ok = futimens(fd, times) == 0;
+  for (const FilePart& part : parts) ok = ok && writeAll(temp.fd(), static_cast<const char*>(part.data), part.size);
+  ok = ok && ::fchmod(temp.fd(), mode) == 0;
+  if (ok && options.mtime) {
+    const struct timespec times[2] = {{static_cast<time_t>(*options.mtime), 0},
+                                      {static_cast<time_t>(*options.mtime), 0}};
+    ok = ::futimens(temp.fd(), times) == 0;
   }
-  if (ok && !named) {
-    // Give the finished file a name: a fresh temporary one beside the target.
-    for (int attempt = 0; attempt < 100 && !named; ++attempt) {
-      std::snprintf(name.data(), name.size(), "%s.tmp-%06x", path.c_str(),
-                    static_cast<unsigned>((::getpid() * 7919 + attempt * 104729 + static_cast<unsigned>(fd)) & 0xFFFFFF));
-      const std::string proc = "/proc/self/fd/" + std::to_string(fd);
-      if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, name.data(), AT_SYMLINK_FOLLOW) == 0)
-        named = true;
-      else if (errno != EEXIST)
-        break;
-    }
-    ok = named;
-  }
-  ok = (::close(fd) == 0) && ok;
-  if (ok && ::rename(name.data(), path.c_str()) == 0) return true;
-  if (named) ::unlink(name.data());
+  ok = ok && temp.finish();
+  if (!ok) return false;
+
+  // The backup is made only now that the new content is complete, and the
+  // original never leaves its name: it gains a second one.
+  const bool backup = exists && !options.backupPath.empty();
+  if (backup && !KeepFileAs(path, options.backupPath)) return false;
+  if (temp.renameTo(path)) return true;
+  if (backup) ::unlink(options.backupPath.c_str());
   return false;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Writing a file so that a failure never leaves a half-written file at its
 // path: the bytes go to a temporary file in the same folder, which replaces
-// the target only once it is complete and flushed to disk.
+// the target only once it is complete and flushed to disk. At every instant
+// the path holds either the old file or the whole new one.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,18 +12,36 @@
 
 namespace tempoink {
 
-// True when the whole content is in place at path. On failure the old file
-// (if any) is untouched and no temporary file is left behind.
-// With `mtime` (seconds since 1970), the file gets that last-write time.
-bool ReplaceFileContents(const std::string& path, const void* data, std::size_t size,
-                         std::optional<int64_t> mtime = std::nullopt);
-
-// The same for content in parts, written one after the other.
 struct FilePart {
   const void* data;
   std::size_t size;
 };
+
+struct ReplaceOptions {
+  // Seconds since 1970: the new file's last-write time.
+  std::optional<int64_t> mtime;
+  // When set and a file is at the path, that file is kept under this name
+  // (a hard link, or a copy where the file system has none) once the new
+  // content is complete and before it takes the path. A backup that cannot
+  // be made fails the whole replacement; an existing file of this name is
+  // never replaced.
+  std::string backupPath;
+};
+
+// True when the whole content is in place at path. On failure the old file
+// (if any) is untouched and no temporary file or new backup is left behind.
+// A file whose mode gives its owner no write permission is never replaced,
+// whoever runs the program.
 bool ReplaceFileParts(const std::string& path, std::initializer_list<FilePart> parts,
-                      std::optional<int64_t> mtime = std::nullopt);
+                      const ReplaceOptions& options = {});
+bool ReplaceFileContents(const std::string& path, const void* data, std::size_t size,
+                         const ReplaceOptions& options = {});
+
+// A file is at path and its mode denies its owner writing (0444 and the like).
+bool IsWriteProtected(const std::string& path);
+
+// Keeps the file at path also under the name copy: a hard link, or a
+// complete copy where links are not possible. Never replaces a file there.
+bool KeepFileAs(const std::string& path, const std::string& copy);
 
 }  // namespace tempoink

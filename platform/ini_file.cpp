@@ -167,9 +167,8 @@ void IniFile::WriteBool(const std::string& section, const std::string& key, bool
 void IniFile::save() const {
   std::string text;
   for (const std::string& line : m_lines) text += line + "\r\n";
-  // A read-only settings file stays unwritten even where its folder would let
-  // a replacement in.
-  if (access(m_path.c_str(), F_OK) == 0 && access(m_path.c_str(), W_OK) != 0) throw IniWriteError(m_path);
+  // A write-protected settings file stays unwritten even where its folder
+  // would let a replacement in (the replacement refuses it).
   if (!ReplaceFileContents(m_path, text.data(), text.size())) throw IniWriteError(m_path);
 }
 

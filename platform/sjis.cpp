@@ -1,5 +1,8 @@
 #include "platform/sjis.h"
 
+#include <QByteArray>
+#include <QString>
+
 #include "platform/codepage.h"
 
 #include <iconv.h>
@@ -60,6 +63,12 @@ namespace tempoink {
 std::string AnsiToUtf8(const std::string& bytes, int charset) {
   if (charset == 128) return SjisToUtf8(bytes);
   return convert("UTF-8", "CP1252", bytes, "?", nullptr);
+}
+
+bool IsValidUtf8(const std::string& bytes) {
+  // A decode that replaced nothing encodes back to the same bytes.
+  return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())).toUtf8() ==
+         QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
 }  // namespace tempoink

@@ -13,4 +13,7 @@ std::string SjisToUtf8(const std::string& sjis);
 // tells whether every character made it.
 std::string Utf8ToSjis(const std::string& utf8, bool* lossless = nullptr);
 
+// The bytes are well-formed UTF-8.
+bool IsValidUtf8(const std::string& bytes);
+
 }  // namespace tempoink

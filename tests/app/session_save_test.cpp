@@ -1,8 +1,13 @@
 // Saving the stamped photo, and the folder batch.
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <filesystem>
 
+#include "output/output_names.h"
 #include "photoinfo/read_dsc_info.h"
 #include "tests/app/session_fixture.h"
 
@@ -142,6 +147,112 @@ TEST_F(Saving, AsksForANameInTheChosenFolderAndRemembersIt) {
   EXPECT_EQ(session->SaveDialogDefaultExt(), "bmp");
 }
 
+// The file size limit stands in for a full disk: every write beyond it fails.
+class FullDisk {
+ public:
+  explicit FullDisk(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &m_old);
+    m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = m_old;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FullDisk() {
+    ::setrlimit(RLIMIT_FSIZE, &m_old);
+    std::signal(SIGXFSZ, m_oldHandler);
+  }
+
+ private:
+  struct rlimit m_old {};
+  void (*m_oldHandler)(int);
+};
+
+TEST_F(Saving, KeepsTheOriginalUnderItsOwnNameWhenTheSaveFails) {
+  const std::string path = dir.write("photo.jpg", JpegBytes(320, 240, 98));
+  const std::string original = ReadAll(path);
+  open(path);
+  session->StampOneBtnClick();
+  {
+    FullDisk full(1000);
+    session->SaveOver();
+  }
+  EXPECT_TRUE(session->LastSaveFailed());
+  EXPECT_EQ(ui.shown.back().text, path + " を保存できませんでした");
+  EXPECT_EQ(ReadAll(path), original);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("photo.bak")));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST_F(Saving, NeverReplacesAWriteProtectedPhoto) {
+  const std::string path = openExif("photo.jpg");
+  const std::string original = ReadAll(path);
+  ::chmod(path.c_str(), 0444);
+  session->StampOneBtnClick();
+  session->SaveOver();
+  EXPECT_TRUE(session->LastSaveFailed());
+  EXPECT_EQ(ui.shown.back().text, path + " を保存できませんでした");
+  EXPECT_EQ(ReadAll(path), original);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("photo.bak")));
+}
+
+TEST_F(Saving, SavesANameAsLongAsTheFileSystemAllows) {
+  std::string name;
+  while (name.size() + 3 < 251) name += "写";  // 3 bytes each in UTF-8
+  name += ".jpg";
+  ASSERT_LE(name.size(), 255u);
+  const std::string path = dir.write(name, JpegBytes(40, 30));
+  const std::string original = ReadAll(path);
+  open(path);
+  session->StampOneBtnClick();
+  session->SaveOver();
+  EXPECT_FALSE(session->LastSaveFailed());
+  EXPECT_NE(ReadAll(path), original);
+  EXPECT_EQ(ReadAll(ChangeFileExt(path, ".bak")), original);
+}
+
+TEST_F(Saving, CountsABmpRefusedForSpaceAsNotSaved) {
+  openExif("photo.jpg");
+  settings.JpegQuality = 4;
+  session->StampOneBtnClick();
+  session->SaveImage(dir.file("missing/photo.bmp"));
+  EXPECT_TRUE(session->LastSaveFailed());
+  EXPECT_FALSE(session->StampedPhotoSaved());
+}
+
+// The same folder, spelled another way in the target than in the open folder.
+struct Spelling {
+  const char* name;
+  std::function<std::string(const std::string& root)> folder;
+};
+
+class BackupOfASpelling : public SessionTest, public ::testing::WithParamInterface<Spelling> {};
+
+TEST_P(BackupOfASpelling, IsMadeWhenTheFoldersAreOneDirectory) {
+  std::filesystem::create_directory(dir.file("d"));
+  std::filesystem::create_directory_symlink(dir.file("d"), dir.file("link"));
+  const std::string photo = writeJpeg("d/photo.jpg", 40, 30);
+  const std::string original = ReadAll(photo);
+  open(photo);
+  session->StampOneBtnClick();
+  const std::string cwd = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  session->SaveImage(GetParam().folder(dir.path()) + "photo.jpg");
+  std::filesystem::current_path(cwd);
+  EXPECT_FALSE(session->LastSaveFailed());
+  EXPECT_EQ(ReadAll(dir.file("d/photo.bak")), original);
+  EXPECT_NE(ReadAll(photo), original);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, BackupOfASpelling,
+    ::testing::Values(Spelling{"Relative", [](const std::string&) { return std::string("d/"); }},
+                      Spelling{"DotRelative", [](const std::string&) { return std::string("./d/"); }},
+                      Spelling{"DotInside", [](const std::string& root) { return root + "d/./"; }},
+                      Spelling{"DotDot", [](const std::string& root) { return root + "d/../d/"; }},
+                      Spelling{"DoubledSeparator", [](const std::string& root) { return root + "/d//"; }},
+                      Spelling{"SymbolicLink", [](const std::string& root) { return root + "link/"; }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 class Batch : public SessionTest {
  protected:
   void SetUp() override {
@@ -193,6 +304,7 @@ TEST_F(Batch, ChecksEveryListCommentBeforeStarting) {
   session->comments.SetComment(1, "\x93\xFA");  // 日
   const PhotoSession::BatchResult r = session->StampFolderBtnClick();
   EXPECT_EQ(r.total, 0);
+  EXPECT_TRUE(r.refused);
   EXPECT_EQ(ui.shown.back().kind, "box");
   EXPECT_TRUE(std::filesystem::is_empty(dir.file("out")));
 }
@@ -201,6 +313,63 @@ TEST_F(Batch, DoesNotStartWithoutADestination) {
   ui.fileAnswers.clear();
   EXPECT_EQ(session->StampFolderBtnClick().total, 0);
   EXPECT_TRUE(std::filesystem::is_empty(dir.file("out")));
+}
+
+TEST_F(Batch, KeepsABackupOfEveryPhotoThatSharesAStem) {
+  // Into its own folder, keeping the names: a.jpeg, a.JPG and a.jpg all back
+  // up to a.bak by the rule; each keeps its original under a name of its own,
+  // and a.bmp's output may not take the place of a.jpg, which is still to come.
+  TempDir folder;
+  settings.FileSaveFileName = 1;
+  settings.FileOpenFolder = folder.path();
+  std::map<std::string, std::string> originals;
+  for (const char* name : {"a.jpg", "a.JPG", "a.jpeg"})
+    originals[name] = folder.write(name, JpegBytes(24 + static_cast<int>(originals.size()) * 8, 16));
+  originals["a.bmp"] = folder.write("a.bmp", BmpBytes(GradientBitmap(8, 8)));
+  for (auto& [name, path] : originals) path = ReadAll(path);
+  session->OpenDialogFileName = folder.file("a.jpg");
+  ui.fileAnswers.clear();
+  ui.fileAnswers.push_back(FileDialogResult{folder.file("x.jpg"), 1});
+  const PhotoSession::BatchResult r = session->StampFolderBtnClick();
+  EXPECT_EQ(r.processed, 4);
+  EXPECT_EQ(r.failed, 0);
+  // Every original survives somewhere.
+  EXPECT_EQ(ReadAll(folder.file("a.bmp")), originals["a.bmp"]);
+  EXPECT_EQ(ReadAll(folder.file("a.bak")), originals["a.jpeg"]);
+  EXPECT_EQ(ReadAll(folder.file("a(1).bak")), originals["a.JPG"]);
+  EXPECT_EQ(ReadAll(folder.file("a(2).bak")), originals["a.jpg"]);
+  // Every photo ends stamped; the bitmap's output took a free name.
+  for (const char* name : {"a.jpg", "a.JPG", "a.jpeg"}) EXPECT_NE(ReadAll(folder.file(name)), originals[name]) << name;
+  EXPECT_EQ(JpegImage::FromFile(folder.file("a(1).jpg")).Decode().Width(), 8);
+  EXPECT_EQ(JpegImage::FromFile(folder.file("a.jpg")).Decode().Width(), 24);
+  EXPECT_EQ(JpegImage::FromFile(folder.file("a.jpeg")).Decode().Width(), 40);
+  // The run says where the numbered backups went, in one box at the end.
+  ASSERT_EQ(ui.shown.back().kind, "box");
+  EXPECT_EQ(ui.shown.back().text, folder.file("a.JPG") + " の元の画像を次の名前で残しました: a(1).bak\r" +
+                                      folder.file("a.jpg") + " の元の画像を次の名前で残しました: a(2).bak");
+}
+
+TEST_F(Batch, KeepsABackupFromBeforeTheRunAsItIs) {
+  TempDir folder;
+  settings.FileSaveFileName = 1;
+  settings.FileOpenFolder = folder.path();
+  folder.write("a.jpg", JpegBytes(24, 16));
+  folder.write("a.bak", std::string("the first original"));
+  session->OpenDialogFileName = folder.file("a.jpg");
+  ui.fileAnswers.clear();
+  ui.fileAnswers.push_back(FileDialogResult{folder.file("x.jpg"), 1});
+  EXPECT_EQ(session->StampFolderBtnClick().processed, 1);
+  EXPECT_EQ(ReadAll(folder.file("a.bak")), "the first original");
+  EXPECT_FALSE(std::filesystem::exists(folder.file("a(1).bak")));
+}
+
+TEST_F(Batch, CountsPhotoNamesThatAreNotFilesAsNotSaved) {
+  ASSERT_EQ(::mkfifo(dir.file("pipe.jpg").c_str(), 0644), 0);
+  std::filesystem::create_directory(dir.file("folder.jpg"));
+  const PhotoSession::BatchResult r = session->StampFolderBtnClick();
+  EXPECT_EQ(r.processed, 3);
+  EXPECT_EQ(r.failed, 3);  // c.jpg does not decode
+  EXPECT_EQ(r.notSaved, (std::vector<std::string>{"folder.jpg", "pipe.jpg", "c.jpg"}));
 }
 
 }  // namespace

@@ -2,9 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <algorithm>
+#include <csignal>
+#include <map>
+#include <optional>
 #include <sstream>
 
+#include "platform/jpeg_codec.h"
 #include "tests/support/byte_builder.h"
 #include "tests/support/photo_fixtures.h"
 #include "tests/support/temp_dir.h"
@@ -128,6 +140,10 @@ TEST(TheCli, ReportsAJapaneseCommentTheFontCannotShow) {
   const std::string settings = dir.write("t.ini", "[Font]\nName=DejaVu Sans\nCharset=0\n");
   const CliRun r = run({"stamp", "--settings", settings, "--comment", "日本", photo, "--out", dir.file("out")});
   EXPECT_NE(r.err.find("日本語フォントを指定してください"), std::string::npos);
+  // Nothing is written for a photo that cannot carry its stamp.
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find(photo + ": not saved"), std::string::npos) << r.err;
+  EXPECT_TRUE(std::filesystem::is_empty(dir.file("out")));
 }
 
 TEST(TheCli, RunsTheBatchAndSummarisesIt) {
@@ -140,7 +156,8 @@ TEST(TheCli, RunsTheBatchAndSummarisesIt) {
   const std::string settings = dir.write("t.ini", "[Font]\nName=DejaVu Sans\n");
   const CliRun r = run({"batch", "--settings", settings, dir.file("src"), dir.file("dst")});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "2 of 3 photos stamped and saved, 1 failed\n");
+  EXPECT_EQ(r.out, "2 of 3 photos stamped and saved, 1 not saved\n");
+  EXPECT_NE(r.err.find(dir.file("src/b.jpg") + ": not saved"), std::string::npos) << r.err;
   EXPECT_TRUE(std::filesystem::exists(dir.file("dst/a.jpg")));
   EXPECT_TRUE(std::filesystem::exists(dir.file("dst/c.jpg")));
   EXPECT_NE(r.err.find("Load from b.jpg"), std::string::npos);
@@ -155,6 +172,194 @@ TEST(TheProgram, RunsAsAWholeProcess) {
   EXPECT_NE(ReadAll(dir.file("out.txt")).find("JF-ND"), std::string::npos);
   const std::string failing = std::string(TEMPOINK_CLI) + " info " + dir.file("none.jpg") + " > /dev/null";
   EXPECT_NE(std::system(failing.c_str()), 0);
+}
+
+// Runs the tool with the current folder set to `folder`.
+CliRun runIn(const std::string& folder, const std::vector<std::string>& args) {
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(folder);
+  CliRun r = run(args);
+  std::filesystem::current_path(before);
+  return r;
+}
+
+class SameFolderSpelledTwoWays : public ::testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(SameFolderSpelledTwoWays, KeepsTheOriginalAsABackup) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.file("d"));
+  const std::string photo = dir.write("d/photo.jpg", JpegBytes(32, 24));
+  const std::string original = ReadAll(photo);
+  const std::string settings = dir.write("t.ini", "[File]\nSaveFileName=1\n[Font]\nName=DejaVu Sans\n");
+  std::vector<std::string> args = GetParam();
+  std::string folder = dir.path();
+  if (args.front() == "IN_D") {
+    args.erase(args.begin());
+    folder = dir.file("d");
+  }
+  for (std::string& a : args)
+    if (a.rfind("$PWD", 0) == 0) a = folder + a.substr(4);
+  args.insert(args.begin() + 1, {"--settings", settings});
+  const CliRun r = runIn(folder, args);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadAll(dir.file("d/photo.bak")), original);
+  EXPECT_NE(ReadAll(photo), original);
+}
+
+INSTANTIATE_TEST_SUITE_P(Spellings, SameFolderSpelledTwoWays,
+                         ::testing::Values(std::vector<std::string>{"stamp", "./d/photo.jpg", "--out", "d"},
+                                           std::vector<std::string>{"stamp", "$PWD/d/photo.jpg", "--out", "d"},
+                                           std::vector<std::string>{"IN_D", "stamp", "photo.jpg", "--out", "."},
+                                           std::vector<std::string>{"batch", "d", "./d"},
+                                           std::vector<std::string>{"batch", "d/", "d//"},
+                                           std::vector<std::string>{"batch", "d", "$PWD/d/../d"}));
+
+TEST(TheCli, NeverWritesTwoOutputsUnderOneName) {
+  TempDir dir;
+  for (const char* f : {"a", "b", "o"}) std::filesystem::create_directory(dir.file(f));
+  const std::string a = dir.write("a/x.jpg", JpegBytes(16, 16)), b = dir.write("b/x.jpg", JpegBytes(24, 16));
+  const std::string settings = dir.write("t.ini", "[Font]\nName=DejaVu Sans\n");
+  const CliRun r = run({"stamp", "--settings", settings, a, b, "--out", dir.file("o")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, a + " -> " + dir.file("o/x.jpg") + "\n" + b + " -> " + dir.file("o/x(1).jpg") + "\n");
+  EXPECT_EQ(JpegImage::FromFile(dir.file("o/x.jpg")).Decode().Width(), 16);
+  EXPECT_EQ(JpegImage::FromFile(dir.file("o/x(1).jpg")).Decode().Width(), 24);
+}
+
+TEST(TheCli, RefusesASettingsFileThatIsNotThere) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.file("out"));
+  const std::string photo = dir.write("a.jpg", JpegBytes(16, 16));
+  for (const std::string& settings : {dir.file("none.ini"), dir.path()}) {
+    const CliRun r = run({"stamp", "--settings", settings, photo, "--out", dir.file("out")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(settings), std::string::npos) << r.err;
+    EXPECT_EQ(run({"batch", "--settings", settings, dir.path(), dir.file("out")}).status, 1);
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir.file("out")));
+}
+
+TEST(TheCli, EndsTheBatchWithAFailureWhenTheCommentCannotBeDrawn) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.file("src"));
+  std::filesystem::create_directories(dir.file("dst"));
+  dir.write("src/a.jpg", JpegBytes(16, 16));
+  const std::string settings =
+      dir.write("t.ini", "[Font]\nName=DejaVu Sans\nCharset=0\n[Comment]\nSelect=1\nComMessage=\x93\xFA\n");
+  const CliRun r = run({"batch", "--settings", settings, dir.file("src"), dir.file("dst")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("nothing stamped"), std::string::npos) << r.err;
+  EXPECT_TRUE(std::filesystem::is_empty(dir.file("dst")));
+}
+
+TEST(TheCli, LeavesAWriteProtectedPhotoAsItIsForAnyUser) {
+  TempDir dir;
+  const std::string photo = dir.write("a.jpg", JpegBytes(16, 16));
+  const std::string original = ReadAll(photo);
+  ::chmod(photo.c_str(), 0444);
+  const std::string settings = dir.write("t.ini", "[Font]\nName=DejaVu Sans\n");
+  const std::vector<std::string> args = {"stamp", "--settings", settings, photo, "--out", dir.path()};
+  EXPECT_EQ(run(args).status, 1);  // as whoever runs the tests (root in CI)
+  EXPECT_EQ(ReadAll(photo), original);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("a.bak")));
+  if (::geteuid() != 0) return;
+  // And as an unprivileged owner of the folder and the photo.
+  const uid_t nobody = 65534;
+  ASSERT_EQ(::chown(dir.path().c_str(), nobody, nobody), 0);
+  ASSERT_EQ(::chown(photo.c_str(), nobody, nobody), 0);
+  ASSERT_EQ(::chmod(settings.c_str(), 0644), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::setgid(nobody) != 0 || ::setuid(nobody) != 0) _exit(3);
+    std::ostringstream out, err;
+    _exit(RunCli(args, out, err));
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(ReadAll(photo), original);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("a.bak")));
+}
+
+// A same-folder batch as a whole process, killed or starved of space at
+// random moments: every photo is, under its own name, the original or the
+// whole stamped photo.
+class SameFolderBatchProcess : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    settings = dir.write("t.ini", "[File]\nSaveFileName=1\n[Font]\nName=DejaVu Sans\n");
+    std::filesystem::create_directory(dir.file("d"));
+    for (int i = 0; i < 8; ++i) {
+      const std::string name = "p" + std::to_string(i) + ".jpg";
+      originals[name] = ReadAll(dir.write("d/" + name, EncodeJpeg(NoiseBitmap(300 + 150 * i, 300, i), 90)));
+    }
+  }
+  void expectEveryPhotoWhole() {
+    for (const auto& [name, original] : originals) {
+      const std::string now = ReadAll(dir.file("d/" + name));
+      ASSERT_FALSE(now.empty()) << name << " is missing";
+      if (now == original) continue;
+      EXPECT_NO_THROW(JpegImage::FromFile(dir.file("d/" + name)).Decode()) << name;
+      EXPECT_EQ(ReadAll(dir.file("d/" + ChangeExtension(name))), original) << name;
+    }
+  }
+  static std::string ChangeExtension(const std::string& name) { return name.substr(0, name.size() - 4) + ".bak"; }
+  // Starts the batch as a process of its own; with a size limit every file
+  // it writes stops there, as on a full disk.
+  pid_t start(std::optional<rlim_t> sizeLimit = std::nullopt) const {
+    const pid_t child = ::fork();
+    if (child != 0) return child;
+    if (sizeLimit) {
+      std::signal(SIGXFSZ, SIG_IGN);
+      const struct rlimit limit = {*sizeLimit, *sizeLimit};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    ::execl(TEMPOINK_CLI, TEMPOINK_CLI, "batch", "--settings", settings.c_str(), dir.file("d").c_str(),
+            dir.file("d").c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  TempDir dir;
+  std::string settings;
+  std::map<std::string, std::string> originals;
+};
+
+TEST_F(SameFolderBatchProcess, LosesNoPhotoWhenKilledAtAnyMoment) {
+  for (int round = 0; round < 10; ++round) {
+    // Each round starts from the originals; the whole run takes ~0.1 s here.
+    for (const auto& [name, original] : originals) {
+      std::filesystem::remove(dir.file("d/" + ChangeExtension(name)));
+      dir.write("d/" + name, original);
+    }
+    const pid_t child = start();
+    ASSERT_GT(child, 0);
+    ::usleep(static_cast<useconds_t>(2000 + round * 10000));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    expectEveryPhotoWhole();
+  }
+}
+
+TEST_F(SameFolderBatchProcess, LosesNoPhotoOnAFullDisk) {
+  // A limit between the photos' sizes: the smaller ones save, the larger
+  // ones fail part-way through their writing.
+  std::vector<std::size_t> sizes;
+  for (const auto& [name, original] : originals) sizes.push_back(original.size());
+  std::sort(sizes.begin(), sizes.end());
+  const pid_t child = start(sizes[sizes.size() / 2]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  expectEveryPhotoWhole();
+  int stamped = 0;
+  for (const auto& [name, original] : originals) stamped += ReadAll(dir.file("d/" + name)) != original;
+  EXPECT_GT(stamped, 0);
+  EXPECT_LT(stamped, static_cast<int>(originals.size()));
 }
 
 }  // namespace

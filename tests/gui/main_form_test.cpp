@@ -11,6 +11,8 @@
 #include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "gui/pair_list_form.h"
@@ -35,7 +37,10 @@ class MainWindow : public ::testing::Test {
     env.args = std::move(args);
     env.lowColourDisplay = [lowColour] { return lowColour; };
     env.screen = {1024, 768};
-    env.quit = [this] { ++quits; };
+    env.quit = [this](int status) {
+      ++quits;
+      lastStatus = status;
+    };
     auto form = std::make_unique<TMainForm>(env);
     pairList = std::make_unique<TPairListForm>(TPairListForm::Env{
         &form->Session().comments, [f = form.get()] { return f->Session().Flist.Items(); },
@@ -49,6 +54,7 @@ class MainWindow : public ::testing::Test {
   TempDir program, photos;
   ScriptedUi ui;
   int quits = 0;
+  int lastStatus = -1;
   std::unique_ptr<TPairListForm> pairList;
   std::unique_ptr<TProgressDlg> progress;
 };
@@ -106,6 +112,18 @@ TEST_F(MainWindow, ReportsASettingsFileItCannotWrite) {
   EXPECT_EQ(ui.shown.back().text, program.file("Tempoink.ini") + " に書き込めません");
 }
 
+TEST_F(MainWindow, LeavesAWriteProtectedSettingsFileAsItIs) {
+  settingsFile("[Display]\nType=2\n");
+  ::chmod(program.file("Tempoink.ini").c_str(), 0444);
+  {
+    auto form = make();
+    form->resize(700, 500);
+  }
+  EXPECT_EQ(ReadAll(program.file("Tempoink.ini")), "[Display]\nType=2\n");
+  ASSERT_FALSE(ui.shown.empty());
+  EXPECT_EQ(ui.shown.back().text, program.file("Tempoink.ini") + " に書き込めません");
+}
+
 TEST_F(MainWindow, StampsAndSavesUnattendedWithTheSwitch) {
   const std::string photo = photos.write("photo.jpg", EncodeJpeg(FlatBitmap(120, 90, 50), 95));
   const std::string original = ReadAll(photo);
@@ -115,10 +133,40 @@ TEST_F(MainWindow, StampsAndSavesUnattendedWithTheSwitch) {
     form->FormActivate();
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(quits, 1);
+    EXPECT_EQ(lastStatus, 0);
   }
   EXPECT_EQ(ReadAll(photos.file("photo.bak")), original);
   EXPECT_NE(ReadAll(photo), original);
   EXPECT_TRUE(ui.shown.empty());
+}
+
+TEST_F(MainWindow, WritesNothingUnattendedWhenTheCommentCannotBeDrawn) {
+  // A Japanese comment and a Western font: the stamp is refused, so the
+  // photo must not be re-encoded unstamped over itself.
+  settingsFile("[Font]\nName=DejaVu Sans\nCharset=0\n[Comment]\nSelect=1\nComMessage=\x93\xFA\x96\x7B\n");
+  const std::string photo = photos.write("photo.jpg", JpegBytes(40, 30));
+  const std::string original = ReadAll(photo);
+  auto form = make({photo, "/A"});
+  form->FormActivate();
+  EXPECT_EQ(quits, 1);
+  EXPECT_EQ(lastStatus, 1);
+  EXPECT_EQ(ReadAll(photo), original);
+  EXPECT_FALSE(std::filesystem::exists(photos.file("photo.bak")));
+  ASSERT_FALSE(ui.shown.empty());
+  EXPECT_NE(ui.shown.front().text.find("日本語フォントを指定してください"), std::string::npos);
+}
+
+TEST_F(MainWindow, EndsUnattendedWithAFailureWhenTheSaveFails) {
+  const std::string photo = photos.write("photo.jpg", JpegBytes(40, 30));
+  ::chmod(photo.c_str(), 0444);
+  const std::string original = ReadAll(photo);
+  auto form = make({photo, "/A"});
+  form->FormActivate();
+  EXPECT_EQ(lastStatus, 1);
+  EXPECT_EQ(ReadAll(photo), original);
+  EXPECT_FALSE(std::filesystem::exists(photos.file("photo.bak")));
+  ASSERT_FALSE(ui.shown.empty());
+  EXPECT_EQ(ui.shown.front().text, photo + " を保存できませんでした");
 }
 
 TEST_F(MainWindow, AcceptsTheSwitchInLowerCaseOnly) {

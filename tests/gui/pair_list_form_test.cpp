@@ -2,6 +2,7 @@
 #include "gui/pair_list_form.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QLabel>
@@ -74,6 +75,13 @@ TEST_F(CommentListWindow, ReportsFilesItCannotOpenOrCreate) {
   ui.fileAnswers.push_back(FileDialogResult{dir.file("no/such/folder.txt"), 1});
   form.ListSaveBtnClick();
   EXPECT_EQ(ui.shown.back().text, "ファイル " + dir.file("no/such/folder.txt") + " を作成できません.");
+  // A write-protected list stays as it is, whoever runs the program.
+  const std::string kept = dir.write("kept.txt", std::string("mine\r\n"));
+  ::chmod(kept.c_str(), 0444);
+  ui.fileAnswers.push_back(FileDialogResult{kept, 1});
+  form.ListSaveBtnClick();
+  EXPECT_EQ(ui.shown.back().text, "ファイル " + kept + " を作成できません.");
+  EXPECT_EQ(ReadAll(kept), "mine\r\n");
 }
 
 TEST_F(CommentListWindow, KeepsItsSizeInTheSettingsFile) {

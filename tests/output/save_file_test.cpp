@@ -28,16 +28,21 @@ TEST(TheQuality, FollowsTheSetting) {
   EXPECT_FALSE(JpegQualityFor(4, 93));
 }
 
-TEST(ABackup, NeverReplacesAnEarlierBackup) {
+TEST(ABackup, KeepsTheOriginalUnderItsNameAndNeverReplacesAnEarlierBackup) {
   TempDir dir;
   const std::string photo = dir.write("a.jpg", "first");
-  EXPECT_TRUE(MakeBackup(photo));
+  const std::vector<uint8_t> second = {'s', 'e', 'c', 'o', 'n', 'd'};
+  ASSERT_TRUE(WriteOutputFile(photo, second, std::nullopt, dir.file("a.bak")));
   EXPECT_EQ(ReadAll(dir.file("a.bak")), "first");
-  EXPECT_FALSE(std::filesystem::exists(photo));
-  dir.write("a.jpg", "second");
-  EXPECT_FALSE(MakeBackup(photo));
+  EXPECT_EQ(ReadAll(photo), "second");
+  // A backup name that is taken fails the save: the photo stays as it was.
+  const std::vector<uint8_t> third = {'t'};
+  EXPECT_FALSE(WriteOutputFile(photo, third, std::nullopt, dir.file("a.bak")));
   EXPECT_EQ(ReadAll(dir.file("a.bak")), "first");
-  EXPECT_FALSE(MakeBackup(dir.file("missing.jpg")));
+  EXPECT_EQ(ReadAll(photo), "second");
+  // Nothing to keep when the target is new.
+  ASSERT_TRUE(WriteOutputFile(dir.file("new.jpg"), third, std::nullopt, dir.file("new.bak")));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("new.bak")));
 }
 
 TEST(TheExifJoin, PutsTheCommentSegmentWhereTheJfifSegmentWas) {

@@ -76,5 +76,37 @@ TEST(AFileReplacement, NeverLeavesAPartFileWhenTheWriterIsKilled) {
   EXPECT_LE(leftovers, 1);
 }
 
+TEST(AFileReplacement, KeepsTheOldFileUnderTheBackupNameAndNeverReplacesABackup) {
+  TempDir dir;
+  const std::string path = dir.write("photo.jpg", "original");
+  ASSERT_TRUE(ReplaceFileContents(path, "stamped", 7, {std::nullopt, dir.file("photo.bak")}));
+  EXPECT_EQ(ReadAll(path), "stamped");
+  EXPECT_EQ(ReadAll(dir.file("photo.bak")), "original");
+  // The backup name is taken: nothing changes.
+  EXPECT_FALSE(ReplaceFileContents(path, "again", 5, {std::nullopt, dir.file("photo.bak")}));
+  EXPECT_EQ(ReadAll(path), "stamped");
+  EXPECT_EQ(ReadAll(dir.file("photo.bak")), "original");
+  EXPECT_EQ(entriesIn(dir.path()), 2);
+}
+
+TEST(AFileReplacement, NeverReplacesAWriteProtectedFileEvenForRoot) {
+  TempDir dir;
+  const std::string path = dir.write("photo.jpg", "original");
+  ::chmod(path.c_str(), 0444);
+  EXPECT_TRUE(IsWriteProtected(path));
+  EXPECT_FALSE(ReplaceFileContents(path, "new", 3, {std::nullopt, dir.file("photo.bak")}));
+  EXPECT_EQ(ReadAll(path), "original");
+  EXPECT_EQ(entriesIn(dir.path()), 1);
+}
+
+TEST(AFileReplacement, WritesTheLongestNameTheFileSystemAllows) {
+  TempDir dir;
+  const std::string path = dir.file(std::string(251, 'n') + ".jpg");
+  ASSERT_TRUE(ReplaceFileContents(path, "one", 3));
+  ASSERT_TRUE(ReplaceFileContents(path, "two", 3));
+  EXPECT_EQ(ReadAll(path), "two");
+  EXPECT_EQ(entriesIn(dir.path()), 1);
+}
+
 }  // namespace
 }  // namespace tempoink

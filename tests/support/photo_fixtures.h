@@ -26,6 +26,20 @@ inline Bitmap GradientBitmap(int w, int h) {
   return b;
 }
 
+// Pixels that compress badly, so a photo's file is about as big as a
+// camera's of its size.
+inline Bitmap NoiseBitmap(int w, int h, uint32_t seed) {
+  Bitmap b(w, h, 24);
+  for (int y = 0; y < h; ++y) {
+    uint8_t* row = b.ScanLine(y);
+    for (int i = 0; i < 3 * w; ++i) {
+      seed = seed * 1664525u + 1013904223u;
+      row[i] = static_cast<uint8_t>(seed >> 24);
+    }
+  }
+  return b;
+}
+
 inline Bitmap FlatBitmap(int w, int h, uint8_t value) {
   Bitmap b(w, h, 24);
   for (int y = 0; y < h; ++y) std::fill(b.ScanLine(y), b.ScanLine(y) + 3 * w, value);
