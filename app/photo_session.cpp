@@ -70,8 +70,9 @@ bool PhotoSession::LoadPhoto(const std::string& path) {
     return false;
   }
 
-  // The rest can only fail on a damaged file or a lack of memory: the
-  // general error box reports it.
+  // The rest can only fail on a damaged file or a lack of memory. Picture
+  // data that is missing or wrong is a file that cannot be read, never a
+  // photo with a grey part to stamp; anything else goes to the general box.
   try {
     next.record = ReadDscInfo(path, &next.exifHeader);
     if (jpeg) {
@@ -79,6 +80,10 @@ bool PhotoSession::LoadPhoto(const std::string& path) {
       const int64_t raw = static_cast<int64_t>(next.bitmap.Width()) * next.bitmap.Height() * 3;
       next.quality = EstimateSourceQuality(raw, static_cast<int64_t>(jpeg->FileSize()), next.record);
     }
+  } catch (const JpegError&) {
+    showLoadFailure(path);
+    view.EndBusy();
+    return false;
   } catch (const std::bad_alloc&) {
     ui.ShowError("メモリが不足しています.");
     view.EndBusy();

@@ -46,53 +46,78 @@ int32_t ClampChoice(int32_t value, int32_t lastChoice) {
 
 std::string SettingsWriteErrorText(const std::string& path) { return path + " に書き込めません"; }
 
+namespace {
+
+// A value outside the range its key can hold takes the key's default: the
+// keys that decide what happens to the user's files must never fall back to
+// a riskier choice (a JPEG.Quality of 5 is automatic quality, not the last
+// item; a SaveFileName of -1 keeps the backup), and no arithmetic on a
+// setting can overflow.
+int32_t inRange(int32_t value, int32_t low, int32_t high, int32_t def) {
+  return value >= low && value <= high ? value : def;
+}
+
+int32_t clamped(int32_t value, int32_t low, int32_t high) { return value < low ? low : value > high ? high : value; }
+
+// Window places and sizes are used as stored, within what a screen can be.
+constexpr int32_t kMaxWindowCoordinate = 32767;
+
+}  // namespace
+
 AppSettings ReadSettings(const IniFile& ini, const std::string& programFolder, ScreenSize screen) {
   AppSettings s;
+  auto integer = [&](const char* section, const char* key, int32_t low, int32_t high, int32_t def) {
+    return inRange(ini.ReadInteger(section, key, def), low, high, def);
+  };
   // Top and Left come first, so their centring defaults use the designed
   // 640 x 480 whatever size the file stores.
-  s.Position.Top = ini.ReadInteger("Position", "Top", (screen.Height - 480) / 2);
-  s.Position.Left = ini.ReadInteger("Position", "Left", (screen.Width - 640) / 2);
-  s.Position.Width = ini.ReadInteger("Position", "Width", 640);
-  s.Position.Height = ini.ReadInteger("Position", "Height", 480);
+  s.Position.Top = integer("Position", "Top", -kMaxWindowCoordinate, kMaxWindowCoordinate, (screen.Height - 480) / 2);
+  s.Position.Left = integer("Position", "Left", -kMaxWindowCoordinate, kMaxWindowCoordinate, (screen.Width - 640) / 2);
+  s.Position.Width = integer("Position", "Width", 0, kMaxWindowCoordinate, 640);
+  s.Position.Height = integer("Position", "Height", 0, kMaxWindowCoordinate, 480);
   s.DisplayType = ClampChoice(ini.ReadInteger("Display", "Type", 0), 3);
-  s.OptionLastPage = ini.ReadInteger("Option", "LastPage", 0);
-  s.Font.Charset = ini.ReadInteger("Font", "Charset", 0);
+  s.OptionLastPage = integer("Option", "LastPage", 0, 4, 0);
+  s.Font.Charset = integer("Font", "Charset", 0, 255, 0);
   s.Font.Name = ini.ReadString("Font", "Name", "Arial Black");
-  s.Font.Style = ini.ReadInteger("Font", "Style", 0);
-  s.Font.Size = ini.ReadInteger("Font", "Size", 12);
+  s.Font.Style = integer("Font", "Style", 0, 15, 0);
+  s.Font.Size = integer("Font", "Size", 1, kMaxFontSize, 12);
   // The custom colours go into their slots before the text colour is looked up.
-  s.FontCustom1 = static_cast<ColorRef>(ini.ReadInteger("Font", "Custom1", 6262783));
+  s.FontCustom1 = static_cast<ColorRef>(integer("Font", "Custom1", 0, 0xFFFFFF, 6262783));
   s.Palette.colors[kSlotCustom1] = s.FontCustom1;
-  s.FontCustom2 = static_cast<ColorRef>(ini.ReadInteger("Font", "Custom2", 15708111));
+  s.FontCustom2 = static_cast<ColorRef>(integer("Font", "Custom2", 0, 0xFFFFFF, 15708111));
   s.Palette.colors[kSlotCustom2] = s.FontCustom2;
-  s.FontSizeSelect = ini.ReadInteger("Font", "SizeSelect", 0);
-  s.FontServiceSize = ini.ReadInteger("Font", "ServiceSize", 8);
+  s.FontSizeSelect = ClampChoice(ini.ReadInteger("Font", "SizeSelect", 0), 1);
+  s.FontServiceSize = integer("Font", "ServiceSize", 1, kMaxServiceSize, 8);
   s.FontColor = ClampTextColorSlot(ini.ReadInteger("Font", "FontColor", kSlotWhite));
   s.Font.Color = s.Palette[s.FontColor];
   s.FontBackGroundColor = ClampFillColorSlot(ini.ReadInteger("Font", "BackGroundColor", kSlotNone));
   s.FontAroundColor = ClampFillColorSlot(ini.ReadInteger("Font", "AroundColor", 4));
-  s.FontStyle2Page = ini.ReadInteger("Font", "Style2Page", 0);
-  s.FontEmboss = ini.ReadInteger("Font", "Emboss", 5);
+  s.FontStyle2Page = integer("Font", "Style2Page", 0, 1, 0);
+  // The emboss bar holds 1..9.
+  s.FontEmboss = clamped(ini.ReadInteger("Font", "Emboss", 5), 1, 9);
   s.FileOpenFolder = readFolder(ini, "OpenFolder", programFolder);
   s.FileSaveFolder = readFolder(ini, "SaveFolder", programFolder);
-  s.FileSaveFileName = ini.ReadInteger("File", "SaveFileName", 1);
-  s.FileSaveFileExtention = ini.ReadInteger("File", "SaveFileExtention", 0);
-  s.FileSaveFileDate = ini.ReadInteger("File", "SaveFileDate", 0);
-  s.FileSaveDialogFolder = ini.ReadInteger("File", "SaveDialogFolder", 0);
+  s.FileSaveFileName = integer("File", "SaveFileName", 0, 2, 1);
+  s.FileSaveFileExtention = integer("File", "SaveFileExtention", 0, 1, 0);
+  s.FileSaveFileDate = integer("File", "SaveFileDate", 0, 1, 0);
+  s.FileSaveDialogFolder = integer("File", "SaveDialogFolder", 0, 1, 0);
   s.FileExifHeaderRestore = ini.ReadBool("File", "ExifHeaderRestore", true);
   s.FileYyyy = ini.ReadBool("File", "yyyy", false);
-  s.JpegQuality = ini.ReadInteger("JPEG", "Quality", 0);
-  s.DateTimeWhen = ini.ReadInteger("DateTime", "When", 2);
-  s.DateTimeDateFormat = ini.ReadInteger("DateTime", "DateFormat", 1);
-  s.DateTimeTimeFormat = ini.ReadInteger("DateTime", "TimeFormat", 1);
+  s.JpegQuality = integer("JPEG", "Quality", 0, 4, 0);
+  // Any other date source behaves as the current time.
+  s.DateTimeWhen = inRange(ini.ReadInteger("DateTime", "When", 2), 0, 3, 0);
+  s.DateTimeDateFormat = ClampChoice(ini.ReadInteger("DateTime", "DateFormat", 1), 2);
+  s.DateTimeTimeFormat = ClampChoice(ini.ReadInteger("DateTime", "TimeFormat", 1), 2);
   s.DateTimeSecond = ini.ReadBool("DateTime", "Second", false);
-  s.DateTimePosition = ini.ReadInteger("DateTime", "Position", 3);
-  s.DateTimeMaginUnit = ini.ReadInteger("DateTime", "MaginUnit", 0);
-  s.DateTimeLrChar = ini.ReadInteger("DateTime", "LR_Char", 2);
-  s.DateTimeLrMm = ini.ReadInteger("DateTime", "LR_mm", 10);
-  s.DateTimeTbChar = ini.ReadInteger("DateTime", "TB_Char", 2);
-  s.DateTimeTbMm = ini.ReadInteger("DateTime", "TB_mm", 10);
-  s.BasicInfoSfz = ini.ReadInteger("BasicInfo", "SFZ", 0);
+  // A position no button stands for leaves the designed default checked.
+  s.DateTimePosition = integer("DateTime", "Position", 0, 4, 3);
+  s.DateTimeMaginUnit = ClampChoice(ini.ReadInteger("DateTime", "MaginUnit", 0), 2);
+  // The margin boxes hold 0..50.
+  s.DateTimeLrChar = clamped(ini.ReadInteger("DateTime", "LR_Char", 2), 0, 50);
+  s.DateTimeLrMm = clamped(ini.ReadInteger("DateTime", "LR_mm", 10), 0, 50);
+  s.DateTimeTbChar = clamped(ini.ReadInteger("DateTime", "TB_Char", 2), 0, 50);
+  s.DateTimeTbMm = clamped(ini.ReadInteger("DateTime", "TB_mm", 10), 0, 50);
+  s.BasicInfoSfz = ClampChoice(ini.ReadInteger("BasicInfo", "SFZ", 0), 1);
   s.CommentSelect = ClampChoice(ini.ReadInteger("Comment", "Select", 0), 2);
   s.CommentComMessage = ini.ReadString("Comment", "ComMessage", "");
   return s;
@@ -143,7 +168,8 @@ void WriteSettings(IniFile& ini, const AppSettings& s) {
 }
 
 PairListSize ReadPairListSize(const IniFile& ini) {
-  return {ini.ReadInteger("PairList", "Width", 400), ini.ReadInteger("PairList", "Height", 300)};
+  return {inRange(ini.ReadInteger("PairList", "Width", 400), 0, kMaxWindowCoordinate, 400),
+          inRange(ini.ReadInteger("PairList", "Height", 300), 0, kMaxWindowCoordinate, 300)};
 }
 
 void WritePairListSize(IniFile& ini, const PairListSize& size) {

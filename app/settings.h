@@ -13,6 +13,11 @@ class IniFile;
 
 inline constexpr const char* kSettingsFileName = "Tempoink.ini";
 
+// The largest stamp sizes a settings file may ask for: 1000 points, and
+// 1000 half millimetres (half a metre) on a service-size print.
+inline constexpr int32_t kMaxFontSize = 1000;
+inline constexpr int32_t kMaxServiceSize = 1000;
+
 struct WindowBounds {
   int32_t Top = 0, Left = 0, Width = 640, Height = 480;
 };
@@ -66,7 +71,10 @@ struct ScreenSize {
 };
 
 // Reads every key of the main window, in its order; missing keys and values
-// that are no numbers give the defaults. `programFolder` ends in a separator.
+// that are no numbers give the defaults. Values outside a key's range follow
+// the rule of their control (choice groups, margin boxes, the emboss bar) or
+// take the key's default, so what is written back is sane.
+// `programFolder` ends in a separator.
 AppSettings ReadSettings(const IniFile& ini, const std::string& programFolder, ScreenSize screen);
 
 // Writes every key back in the writing order. Throws IniWriteError at the

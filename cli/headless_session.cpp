@@ -1,6 +1,5 @@
 #include "cli/headless_session.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -26,17 +25,15 @@ AppSettings LoadSettingsFile(const std::string& path, const std::string& program
 std::optional<AppSettings> LoadCommandSettings(const std::string& given, const std::string& command,
                                                std::ostream& err) {
   const std::string programFolder = ExecutableFolder();
-  if (given.empty()) return LoadSettingsFile(programFolder + kSettingsFileName, programFolder);
-  struct stat st {};
-  if (::stat(given.c_str(), &st) != 0) {
-    err << "tempoink-cli " << command << ": settings file " << given << " does not exist\n";
+  const IniFile ini(given.empty() ? programFolder + kSettingsFileName : given);
+  // A settings file given by name must be there and be read whole; the
+  // program's own may be missing (the defaults then).
+  if (ini.Problem() != ReadProblem::None && (!given.empty() || ini.Problem() != ReadProblem::Missing)) {
+    err << "tempoink-cli " << command << ": settings file " << ini.path() << ": " << ReadProblemText(ini.Problem())
+        << "\n";
     return std::nullopt;
   }
-  if (!S_ISREG(st.st_mode)) {
-    err << "tempoink-cli " << command << ": settings file " << given << " is not a regular file\n";
-    return std::nullopt;
-  }
-  return LoadSettingsFile(given, programFolder);
+  return ReadSettings(ini, programFolder, ScreenSize{});
 }
 
 }  // namespace tempoink

@@ -12,9 +12,20 @@
 
 namespace tempoink {
 
+namespace {
+
+// The file's name; one that is not UTF-8 is shown with its bad bytes
+// replaced, and said so with its bytes in hexadecimal.
+std::string fileFields(const std::string& file) {
+  if (IsValidUtf8(file)) return "\"file\":" + JsonString(file);
+  return "\"file\":" + JsonString(file) + ",\"fileNameNotUtf8\":true,\"fileNameHex\":\"" + HexBytes(file) + "\"";
+}
+
+}  // namespace
+
 std::string InfoJsonLine(const std::string& file, bool decode) {
   std::ostringstream line;
-  line << "{\"file\":" << JsonString(file);
+  line << "{" << fileFields(file);
   try {
     const TDscData d = ReadDscInfo(file);
     std::string decoded;
@@ -45,7 +56,7 @@ std::string InfoJsonLine(const std::string& file, bool decode) {
          << ",\"quality\":" << JsonString(d.Quality)
          << ",\"shootingInfo\":" << JsonString(SjisToUtf8(BuildShootingInfo(d))) << decoded << "}";
   } catch (const std::exception& e) {
-    return "{\"file\":" + JsonString(file) + ",\"error\":" + JsonString(e.what()) + "}";
+    return "{" + fileFields(file) + ",\"error\":" + JsonString(e.what()) + "}";
   }
   return line.str();
 }

@@ -2,9 +2,13 @@
 
 #include <cstdio>
 
+#include "platform/sjis.h"
+
 namespace tempoink {
 
-std::string JsonString(const std::string& s) {
+std::string JsonString(const std::string& text) {
+  // JSON is UTF-8: bytes that are not become U+FFFD.
+  const std::string s = IsValidUtf8(text) ? text : ToValidUtf8(text);
   std::string out = "\"";
   for (unsigned char c : s) {
     switch (c) {
@@ -24,6 +28,16 @@ std::string JsonString(const std::string& s) {
     }
   }
   return out + "\"";
+}
+
+std::string HexBytes(const std::string& bytes) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out += kDigits[c >> 4];
+    out += kDigits[c & 0xF];
+  }
+  return out;
 }
 
 }  // namespace tempoink

@@ -2,11 +2,11 @@
 
 #include <sys/stat.h>
 
-#include <fstream>
-#include <iterator>
+#include <optional>
 
 #include "app/long_path_name.h"
 #include "cli/headless_session.h"
+#include "platform/file_read.h"
 #include "platform/sjis.h"
 #include "stamp/gui_application.h"
 
@@ -79,12 +79,13 @@ int RunStamp(const std::vector<std::string>& args, std::ostream& out, std::ostre
   }
   std::string listText;
   if (!o.commentList.empty()) {
-    std::ifstream in(o.commentList, std::ios::binary);
-    if (!in) {
-      err << "tempoink-cli stamp: ファイル " << o.commentList << " は開けません\n";
+    ReadProblem problem = ReadProblem::None;
+    std::optional<std::string> text = ReadRegularFile(o.commentList, kMaxTextFileSize, &problem);
+    if (!text) {
+      err << "tempoink-cli stamp: ファイル " << o.commentList << " は開けません (" << ReadProblemText(problem) << ")\n";
       return 1;
     }
-    listText.assign(std::istreambuf_iterator<char>(in), {});
+    listText = std::move(*text);
   }
   EnsureGuiApplication();
   std::optional<AppSettings> loaded = LoadCommandSettings(o.settingsPath, "stamp", err);

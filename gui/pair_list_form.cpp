@@ -8,10 +8,10 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <fstream>
-#include <iterator>
+#include <optional>
 
 #include "app/settings.h"
+#include "platform/file_read.h"
 #include "platform/file_replace.h"
 #include "platform/ini_file.h"
 #include "platform/sjis.h"
@@ -160,13 +160,12 @@ void TPairListForm::ListLoadBtnClick() {
   if (!m_env.list || !m_env.ui) return;
   const auto chosen = m_env.ui->OpenFile(listDialogRequest());
   if (!chosen) return;
-  std::ifstream in(chosen->path, std::ios::binary);
-  if (!in) {
+  const std::optional<std::string> bytes = ReadRegularFile(chosen->path, kMaxTextFileSize);
+  if (!bytes) {
     m_env.ui->ShowError("ファイル " + chosen->path + " は開けません.");
     return;
   }
-  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
-  m_env.list->LoadText(bytes);
+  m_env.list->LoadText(*bytes);
   Refill();
 }
 

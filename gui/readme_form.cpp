@@ -7,9 +7,9 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QVBoxLayout>
-#include <fstream>
-#include <iterator>
+#include <optional>
 
+#include "platform/file_read.h"
 #include "platform/sjis.h"
 
 namespace tempoink {
@@ -102,16 +102,17 @@ bool TReadMeForm::eventFilter(QObject* watched, QEvent* event) {
 
 void TReadMeForm::FormActivate() {
   const std::string path = m_programFolder + "readme.txt";
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (m_ui) m_ui->ShowError("ファイル " + path + " は開けません.");
-    return;
-  }
-  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
-  if (bytes.size() > static_cast<std::size_t>(kMaxText)) {
+  ReadProblem problem = ReadProblem::None;
+  const std::optional<std::string> read = ReadRegularFile(path, static_cast<std::size_t>(kMaxText), &problem);
+  if (problem == ReadProblem::TooLarge) {
     if (m_ui) m_ui->ShowError("文字列の大きさが メモ の制限を越えました.");
     return;
   }
+  if (!read) {
+    if (m_ui) m_ui->ShowError("ファイル " + path + " は開けません.");
+    return;
+  }
+  const std::string& bytes = *read;
   // The memo shows line breaks as LF; compare in its own form.
   QString text = QString::fromStdString(SjisToUtf8(NormaliseLineBreaks(bytes)));
   text.replace("\r\n", "\n");

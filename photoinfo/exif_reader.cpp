@@ -59,7 +59,10 @@ std::string ExposureBiasText(double value) {
 
 void ReadExif(ReadingState& s, int64_t exifPos) {
   const HeadWindow& w = s.window;
-  s.exifHeaderSize = exifPos - 2 + w.ReadU16(exifPos - 2, true);
+  // A segment length of 0 or 1 cannot even hold the length field: that is no
+  // header to write in front of a photo (the copy would end inside it).
+  const int64_t segmentLength = w.ReadU16(exifPos - 2, true);
+  s.exifHeaderSize = segmentLength >= 2 ? exifPos - 2 + segmentLength : -1;
 
   const int64_t t = exifPos + 6;
   s.bigEndian = w.Byte(t) == 'M';

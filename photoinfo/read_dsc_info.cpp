@@ -1,11 +1,14 @@
 #include "photoinfo/read_dsc_info.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
 #include "photoinfo/number_text.h"
+#include "platform/file_read.h"
 #include "photoinfo/reading_state.h"
 
 namespace tempoink {
@@ -23,9 +26,15 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
+// Only regular files: a pipe named like a photo must not block the reader.
 FilePtr openForReading(const std::string& path) {
-  FilePtr f(std::fopen(path.c_str(), "rb"));
-  if (!f) throw DscReadError(path + ": " + std::strerror(errno));
+  const int fd = OpenRegularFile(path);
+  if (fd < 0) throw DscReadError(path + ": " + (errno == EINVAL ? "not a regular file" : std::strerror(errno)));
+  FilePtr f(::fdopen(fd, "rb"));
+  if (!f) {
+    ::close(fd);
+    throw DscReadError(path + ": " + std::strerror(errno));
+  }
   return f;
 }
 

@@ -8,11 +8,10 @@
 
 #include "platform/bmp_file.h"
 
-#include <sys/stat.h>
-
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <optional>
+
+#include "platform/file_read.h"
 
 namespace tempoink {
 namespace {
@@ -89,6 +88,34 @@ void decodeRle(const Reader& r, std::size_t off, Bitmap& b, bool topDown) {
   }
 }
 
+// The most pixels an RLE stream can describe, weighed before the pixels are
+// allocated: one run covers at most 255 pixels, one delta at most 255 x 255,
+// one end of line the rest of its row. A stream that cannot describe the
+// declared area is refused, so a small file cannot make a huge picture.
+bool rleCanDescribe(const Reader& r, std::size_t off, int64_t width, int64_t height, bool four) {
+  const int64_t area = width * height;
+  int64_t covered = 0;
+  while (r.has(off, 2) && covered < area) {
+    const uint8_t count = r.at(off, 1)[0], value = r.at(off + 1, 1)[0];
+    off += 2;
+    if (count > 0) {
+      covered += count;
+    } else if (value == 0) {
+      covered += width;
+    } else if (value == 1) {
+      break;
+    } else if (value == 2) {
+      covered += 255 * 255;
+      off += 2;
+    } else {
+      covered += value;
+      const std::size_t bytes = four ? (value + 1u) / 2 : value;
+      off += (bytes + 1) & ~std::size_t{1};
+    }
+  }
+  return covered >= area;
+}
+
 }  // namespace
 
 Bitmap DecodeBmp(const uint8_t* data, std::size_t size) {
@@ -132,6 +159,8 @@ Bitmap DecodeBmp(const uint8_t* data, std::size_t size) {
   const std::size_t stride = Bitmap::StrideFor(static_cast<int>(width), bitCount);
   if (!rle && !r.has(pixelOffset, stride * static_cast<std::size_t>(height)))
     throw BitmapError("the bitmap file is cut short");
+  if (rle && !rleCanDescribe(r, pixelOffset, width, height, bitCount == 4))
+    throw BitmapError("the compressed bitmap data is too short for its declared size");
 
   // Uncompressed rows overwrite every byte; RLE runs may skip pixels, which stay 0.
   Bitmap b(static_cast<int>(width), static_cast<int>(height), bitCount, rle);
@@ -162,14 +191,14 @@ Bitmap DecodeBmp(const uint8_t* data, std::size_t size) {
 
 Bitmap LoadBmpFile(const std::string& path) {
   // The largest bitmap allowed, at 32 bits a pixel, with room for headers.
-  constexpr off_t kMaxFileSize = static_cast<off_t>(Bitmap::kMaxPixels) * 4 + (1 << 20);
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) throw BitmapError("cannot open " + path);
-  if (!S_ISREG(st.st_mode) || st.st_size > kMaxFileSize) throw BitmapError(path + " is not a photo file");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw BitmapError("cannot open " + path);
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
-  return DecodeBmp(bytes.data(), bytes.size());
+  constexpr std::size_t kMaxFileSize = static_cast<std::size_t>(Bitmap::kMaxPixels) * 4 + (1 << 20);
+  ReadProblem problem = ReadProblem::None;
+  const std::optional<std::string> bytes = ReadRegularFile(path, kMaxFileSize, &problem);
+  if (!bytes)
+    throw BitmapError(problem == ReadProblem::NotRegular || problem == ReadProblem::TooLarge
+                          ? path + " is not a photo file"
+                          : "cannot open " + path);
+  return DecodeBmp(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
 }
 
 std::vector<uint8_t> EncodeBmp(const Bitmap& b) {

@@ -1,5 +1,7 @@
 #include "platform/ini_file.h"
 
+#include <optional>
+
 #include <unistd.h>
 
 #include <cerrno>
@@ -92,12 +94,21 @@ bool ParseIniInteger(const std::string& raw, int32_t& out) {
 }
 
 IniFile::IniFile(std::string path) : m_path(std::move(path)) {
-  std::ifstream in(m_path, std::ios::binary);
-  if (!in) return;
-  std::string line;
-  while (std::getline(in, line)) {
+  const std::optional<std::string> text = ReadRegularFile(m_path, kMaxTextFileSize, &m_problem);
+  if (text) parse(*text);
+}
+
+IniFile::IniFile(std::string path, const std::string& text) : m_path(std::move(path)) { parse(text); }
+
+void IniFile::parse(const std::string& text) {
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    m_lines.push_back(line);
+    m_lines.push_back(std::move(line));
+    start = end + 1;
   }
 }
 
@@ -165,6 +176,9 @@ void IniFile::WriteBool(const std::string& section, const std::string& key, bool
 }
 
 void IniFile::save() const {
+  // A file that is there but could not be read (too large, not a regular
+  // file, unreadable) is never replaced by what little this object holds.
+  if (!Usable()) throw IniWriteError(m_path);
   std::string text;
   for (const std::string& line : m_lines) text += line + "\r\n";
   // A write-protected settings file stays unwritten even where its folder

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_read.h"
+
 namespace tempoink {
 
 class IniWriteError : public std::runtime_error {
@@ -26,9 +28,16 @@ class IniWriteError : public std::runtime_error {
 class IniFile {
  public:
   // Reads the file if it exists; a missing or unreadable file reads as empty.
+  // Only a regular file of at most kMaxTextFileSize bytes is read.
   explicit IniFile(std::string path);
+  // The lines of `text`, to be saved at path.
+  IniFile(std::string path, const std::string& text);
 
   const std::string& path() const { return m_path; }
+  // The file is missing (and can be made) or was read whole. A file that is
+  // there but was not read is never written over.
+  bool Usable() const { return m_problem == ReadProblem::None || m_problem == ReadProblem::Missing; }
+  ReadProblem Problem() const { return m_problem; }
 
   // A read returns the default when the section or key is missing. Texts are
   // cut to kMaxText bytes, as the platform's profile reader did.
@@ -51,11 +60,13 @@ class IniFile {
   };
   static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
+  void parse(const std::string& text);
   Found find(const std::string& section, const std::string& key) const;
   void save() const;
 
   std::string m_path;
   std::vector<std::string> m_lines;
+  ReadProblem m_problem = ReadProblem::None;
 };
 
 // Integer text as the profile reader takes it: optional sign and decimal

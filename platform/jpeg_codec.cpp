@@ -1,5 +1,7 @@
 #include "platform/jpeg_codec.h"
 
+#include "platform/file_read.h"
+
 // clang-format off
 #include <cstdio>
 #include <jpeglib.h>
@@ -7,7 +9,9 @@
 // clang-format on
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
@@ -36,8 +40,28 @@ void onError(j_common_ptr cinfo) {
   std::longjmp(err->jump, 1);
 }
 
+// Warnings that mean picture data is missing or wrong end the decoding at
+// once, as errors: the rest of the picture would be grey or garbage, and a
+// header that lies about the size would have the decoder fill a huge
+// picture from nothing. Warnings that leave the picture whole (extraneous
+// bytes before a marker, common in camera files) pass.
+bool damagesPicture(int code) {
+  switch (code) {
+    case JWRN_JPEG_EOF:           // premature end of the file
+    case JWRN_HIT_MARKER:         // premature end of a data segment: a marker inside scan data
+    case JWRN_MUST_RESYNC:        // the resync after a marker met out of place
+    case JWRN_HUFF_BAD_CODE:      // a bad Huffman code
+    case JWRN_ARITH_BAD_CODE:     // its arithmetic-coding twin
+    case JWRN_BOGUS_PROGRESSION:  // an invalid progression
+    case JWRN_NOT_SEQUENTIAL:     // invalid scan parameters for a sequential JPEG
+      return true;
+    default:
+      return false;
+  }
+}
+
 void onMessage(j_common_ptr cinfo, int level) {
-  if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) onError(cinfo);
+  if (level < 0 && damagesPicture(cinfo->err->msg_code)) onError(cinfo);
 }
 
 void attach(ErrorManager& err, j_common_ptr cinfo) {
@@ -131,21 +155,29 @@ bool encodeInto(const Bitmap& bitmap, int quality, EncodeTarget* target, std::st
 }  // namespace
 
 JpegImage JpegImage::FromFile(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) throw JpegError("cannot open " + path);
+  const int fd = OpenRegularFile(path);
+  if (fd < 0) throw JpegError(errno == EINVAL ? path + " is not a photo file" : "cannot open " + path);
   struct stat st {};
-  if (::fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxFileSize) {
-    std::fclose(f);
+  if (::fstat(fd, &st) != 0 || st.st_size > kMaxFileSize) {
+    ::close(fd);
     throw JpegError(path + " is not a photo file");
   }
-  const long expected = static_cast<long>(st.st_size);
+  const std::size_t expected = static_cast<std::size_t>(st.st_size);
   // One read into a buffer of the file's size (and a little more, to notice a
   // file that grew); a short read is what the file holds.
-  PixelBuffer bytes(static_cast<std::size_t>(expected > 0 ? expected : 0) + 4096, false);
-  std::size_t size = 0, n;
-  while (size < bytes.size() && (n = std::fread(bytes.data() + size, 1, bytes.size() - size, f)) > 0) size += n;
-  const bool failed = std::ferror(f) != 0;
-  std::fclose(f);
+  PixelBuffer bytes(expected + 4096, false);
+  std::size_t size = 0;
+  bool failed = false;
+  while (size < bytes.size()) {
+    const ssize_t n = ::read(fd, bytes.data() + size, bytes.size() - size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      failed = n < 0;
+      break;
+    }
+    size += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
   if (failed) throw JpegError("cannot read " + path);
   return fromBuffer(std::move(bytes), size);
 }

@@ -71,4 +71,8 @@ bool IsValidUtf8(const std::string& bytes) {
          QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
+std::string ToValidUtf8(const std::string& bytes) {
+  return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())).toStdString();
+}
+
 }  // namespace tempoink

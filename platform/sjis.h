@@ -15,5 +15,7 @@ std::string Utf8ToSjis(const std::string& utf8, bool* lossless = nullptr);
 
 // The bytes are well-formed UTF-8.
 bool IsValidUtf8(const std::string& bytes);
+// The bytes as UTF-8, each ill-formed sequence replaced by U+FFFD.
+std::string ToValidUtf8(const std::string& bytes);
 
 }  // namespace tempoink

@@ -5,7 +5,9 @@
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "platform/codepage.h"
 
@@ -87,7 +89,9 @@ QFont MakeQFont(const StampFont& font) {
   if (font.Height > 0) {
     // A cell height: scale the em so that ascent + descent come to it.
     QFontMetrics fm(f);
-    if (fm.height() > 0) f.setPixelSize(std::max(1, font.Height * f.pixelSize() / fm.height()));
+    if (fm.height() > 0)
+      f.setPixelSize(static_cast<int>(std::clamp<int64_t>(
+          static_cast<int64_t>(font.Height) * f.pixelSize() / fm.height(), 1, std::numeric_limits<int>::max())));
   }
   f.setBold(font.Style & kStyleBold);
   f.setItalic(font.Style & kStyleItalic);

@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(Files, ABrokenFile,
                          ::testing::Values(BrokenCase{"random.jpg", randomBytes(), "box"},
                                            BrokenCase{"empty.jpg", {}, "box"},
                                            BrokenCase{"enormous.jpg", enormousJpeg(), "box"},
-                                           BrokenCase{"truncated.jpg", truncatedJpeg(), "error"},
+                                           BrokenCase{"truncated.jpg", truncatedJpeg(), "box"},
                                            BrokenCase{"lying.bmp", lyingBmp(), "box"},
                                            BrokenCase{"jpeg-named.bmp", JpegBytes(8, 8), "box"}),
                          [](const auto& info) {

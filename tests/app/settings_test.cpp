@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/ini_file.h"
 #include "tests/support/temp_dir.h"
 
@@ -157,6 +159,56 @@ TEST(Settings, ReadAndWriteTheCommentListSize) {
   WritePairListSize(ini, {512, 256});
   EXPECT_EQ(ReadPairListSize(IniFile(dir.file("a.ini"))).Width, 512);
 }
+
+// A hand-edited value outside its key's range: the rule of its control where
+// there is one, else the key's default; and so it is written back.
+struct OutOfRange {
+  const char* line;  // "[Section]\nKey=value"
+  std::function<int32_t(const AppSettings&)> field;
+  int32_t expected;
+  const char* written;  // the key's line in the file written back
+};
+
+void PrintTo(const OutOfRange& c, std::ostream* os) { *os << c.line; }
+
+class AnOutOfRangeSetting : public ::testing::TestWithParam<OutOfRange> {};
+
+TEST_P(AnOutOfRangeSetting, IsMadeSaneWhereItIsRead) {
+  TempDir dir;
+  const AppSettings s = ReadSettings(IniFile(dir.write("a.ini", GetParam().line)), dir.path(), kScreen);
+  EXPECT_EQ(GetParam().field(s), GetParam().expected);
+  IniFile out(dir.file("out.ini"));
+  WriteSettings(out, s);
+  EXPECT_NE(ReadAll(dir.file("out.ini")).find(std::string(GetParam().written) + "\r\n"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, AnOutOfRangeSetting,
+    ::testing::Values(
+        // The keys that decide what happens to the user's files take their defaults.
+        OutOfRange{"[File]\nSaveFileName=-1", [](auto& s) { return s.FileSaveFileName; }, 1, "SaveFileName=1"},
+        OutOfRange{"[File]\nSaveFileName=7", [](auto& s) { return s.FileSaveFileName; }, 1, "SaveFileName=1"},
+        OutOfRange{"[JPEG]\nQuality=5", [](auto& s) { return s.JpegQuality; }, 0, "Quality=0"},
+        OutOfRange{"[JPEG]\nQuality=-3", [](auto& s) { return s.JpegQuality; }, 0, "Quality=0"},
+        OutOfRange{"[File]\nSaveFileDate=2", [](auto& s) { return s.FileSaveFileDate; }, 0, "SaveFileDate=0"},
+        OutOfRange{"[File]\nSaveFileExtention=9", [](auto& s) { return s.FileSaveFileExtention; }, 0,
+                   "SaveFileExtention=0"},
+        // Controls with rules of their own keep them.
+        OutOfRange{"[DateTime]\nWhen=9", [](auto& s) { return s.DateTimeWhen; }, 0, "When=0"},
+        OutOfRange{"[DateTime]\nPosition=-5", [](auto& s) { return s.DateTimePosition; }, 3, "Position=3"},
+        OutOfRange{"[DateTime]\nDateFormat=8", [](auto& s) { return s.DateTimeDateFormat; }, 2, "DateFormat=2"},
+        OutOfRange{"[DateTime]\nMaginUnit=-9", [](auto& s) { return s.DateTimeMaginUnit; }, -1, "MaginUnit=-1"},
+        OutOfRange{"[DateTime]\nLR_Char=2147483647", [](auto& s) { return s.DateTimeLrChar; }, 50, "LR_Char=50"},
+        OutOfRange{"[DateTime]\nTB_mm=-40", [](auto& s) { return s.DateTimeTbMm; }, 0, "TB_mm=0"},
+        OutOfRange{"[Font]\nEmboss=2147483647", [](auto& s) { return s.FontEmboss; }, 9, "Emboss=9"},
+        OutOfRange{"[Font]\nEmboss=-2147483648", [](auto& s) { return s.FontEmboss; }, 1, "Emboss=1"},
+        // Sizes beyond any print take their defaults, so no arithmetic on them overflows.
+        OutOfRange{"[Font]\nSize=2147483647", [](auto& s) { return s.Font.Size; }, 12, "Size=12"},
+        OutOfRange{"[Font]\nServiceSize=2147483647", [](auto& s) { return s.FontServiceSize; }, 8, "ServiceSize=8"},
+        OutOfRange{"[Font]\nServiceSize=30", [](auto& s) { return s.FontServiceSize; }, 30, "ServiceSize=30"},
+        OutOfRange{"[Font]\nCustom1=-1", [](auto& s) { return static_cast<int32_t>(s.FontCustom1); }, 6262783,
+                   "Custom1=6262783"},
+        OutOfRange{"[Position]\nWidth=2147483647", [](auto& s) { return s.Position.Width; }, 640, "Width=640"}));
 
 }  // namespace
 }  // namespace tempoink

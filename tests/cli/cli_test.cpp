@@ -10,13 +10,18 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <map>
 #include <optional>
 #include <sstream>
 
 #include "platform/jpeg_codec.h"
+#include "platform/sjis.h"
+#include "tests/support/damaged_photos.h"
 #include "tests/support/byte_builder.h"
 #include "tests/support/photo_fixtures.h"
 #include "tests/support/temp_dir.h"
@@ -30,6 +35,13 @@ struct CliRun {
   int status;
   std::string out, err;
 };
+
+std::string HexOf(const std::string& bytes) {
+  std::string out;
+  char two[3];
+  for (unsigned char c : bytes) std::snprintf(two, sizeof two, "%02x", c), out += two;
+  return out;
+}
 
 CliRun run(const std::vector<std::string>& args) {
   std::ostringstream out, err;
@@ -360,6 +372,88 @@ TEST_F(SameFolderBatchProcess, LosesNoPhotoOnAFullDisk) {
   for (const auto& [name, original] : originals) stamped += ReadAll(dir.file("d/" + name)) != original;
   EXPECT_GT(stamped, 0);
   EXPECT_LT(stamped, static_cast<int>(originals.size()));
+}
+
+// Hostile and damaged input: a clear message and exit status 1, quickly, and
+// nothing written over a photo.
+class HostileInput : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directory(dir.file("out"));
+    settings = dir.write("t.ini", "[Font]\nName=DejaVu Sans\n");
+    ::alarm(20);  // a read that blocks fails the test instead of hanging it
+  }
+  void TearDown() override { ::alarm(0); }
+  TempDir dir;
+  std::string settings;
+};
+
+TEST_F(HostileInput, DamagedJpegsAreNeitherStampedNorSaved) {
+  for (const DamagedJpeg& damaged : DamagedJpegs()) {
+    const std::string photo = dir.write(std::string(damaged.name) + ".jpg", damaged.bytes);
+    const CliRun info = run({"info", "--decode", photo});
+    EXPECT_EQ(info.status, 1) << damaged.name;
+    EXPECT_NE(info.out.find("\"error\":"), std::string::npos) << damaged.name;
+    const CliRun stamp = run({"stamp", "--settings", settings, photo, "--out", dir.path()});
+    EXPECT_EQ(stamp.status, 1) << damaged.name;
+    EXPECT_NE(stamp.err.find(photo + " を読み込めません"), std::string::npos) << stamp.err;
+    EXPECT_EQ(ReadAll(photo), std::string(damaged.bytes.begin(), damaged.bytes.end())) << damaged.name;
+  }
+}
+
+TEST_F(HostileInput, AnExifSegmentOfLengthZeroOrOneIsNoHeaderToKeep) {
+  for (uint16_t length : {0, 1}) {
+    const std::string photo = dir.write("exif" + std::to_string(length) + ".jpg", JpegWithExifLength(length));
+    const CliRun r = run({"stamp", "--settings", settings, photo, "--out", dir.file("out")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string saved = ReadAll(dir.file("out/exif" + std::to_string(length) + ".jpg"));
+    ASSERT_GT(saved.size(), 20u);
+    EXPECT_EQ(saved.substr(0, 4), "\xFF\xD8\xFF\xE0");  // a plain JFIF file
+    EXPECT_NO_THROW(JpegImage::FromFile(dir.file("out/exif" + std::to_string(length) + ".jpg")).Decode());
+  }
+}
+
+TEST_F(HostileInput, OnlyRegularFilesAreOpened) {
+  const std::string fifo = dir.file("pipe.jpg");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  EXPECT_EQ(run({"info", fifo}).status, 1);
+  EXPECT_EQ(run({"info", "--decode", fifo}).status, 1);
+  EXPECT_EQ(run({"stamp", "--settings", settings, fifo, "--out", dir.file("out")}).status, 1);
+  const std::string photo = dir.write("a.jpg", JpegBytes(16, 16));
+  for (const std::string& bad : {std::string("/dev/zero"), fifo, dir.path()}) {
+    const CliRun r = run({"stamp", "--settings", bad, photo, "--out", dir.file("out")});
+    EXPECT_EQ(r.status, 1) << bad;
+    EXPECT_NE(r.err.find("settings file"), std::string::npos) << r.err;
+    const CliRun list = run({"stamp", "--settings", settings, "--comment-list", bad, photo, "--out", dir.file("out")});
+    EXPECT_EQ(list.status, 1) << bad;
+    EXPECT_NE(list.err.find("は開けません"), std::string::npos) << list.err;
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir.file("out")));
+}
+
+TEST_F(HostileInput, AnRleBombIsRefusedBeforeItCosts) {
+  std::vector<uint8_t> runs;
+  for (int i = 0; i < 500; ++i) runs.insert(runs.end(), {255, 1});
+  const std::string bomb = dir.write("bomb.bmp", RleBitmap(15000, 15000, runs));
+  const auto start = std::chrono::steady_clock::now();
+  const CliRun r = run({"stamp", "--settings", settings, bomb, "--out", dir.file("out")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find(bomb + " を読み込めません"), std::string::npos) << r.err;
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+TEST(TheCli, PrintsValidUtf8JsonForANameThatIsNot) {
+  TempDir dir;
+  const std::string photo = dir.write("caf\xE9.jpg", JpegBytes(8, 8));
+  const CliRun r = run({"info", photo});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(IsValidUtf8(r.out));
+  QJsonParseError error;
+  const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(r.out), &error);
+  ASSERT_EQ(error.error, QJsonParseError::NoError) << r.out;
+  EXPECT_TRUE(doc.object()["fileNameNotUtf8"].toBool());
+  EXPECT_EQ(doc.object()["fileNameHex"].toString().toStdString(), HexOf(photo));
+  EXPECT_EQ(doc.object()["kindText"].toString(), "JF-ND");
 }
 
 }  // namespace

@@ -1,17 +1,28 @@
-// Writes the fuzzer's seed files: one head of each layout the reader knows,
-// assembled by the same helpers the tests use.
+// Writes the fuzzers' seed files, one folder a target, assembled by the same
+// helpers the tests use: a head of each layout the photo reader knows, whole
+// and damaged photos, bitmaps of every depth, settings files and comment
+// lists. (The run script adds the sample photos of tests/data.)
+#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "tests/support/byte_builder.h"
+#include "tests/support/damaged_photos.h"
+#include "tests/support/photo_fixtures.h"
 
+using namespace tempoink;
 using namespace tempoink::test;
 
 namespace {
 
 void save(const std::string& folder, const std::string& name, const std::vector<uint8_t>& bytes) {
+  std::filesystem::create_directories(folder);
   std::ofstream(folder + "/" + name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                              static_cast<std::streamsize>(bytes.size()));
+}
+
+void save(const std::string& folder, const std::string& name, const std::string& text) {
+  save(folder, name, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
 std::vector<uint8_t> exif(bool be, bool jfif) {
@@ -52,16 +63,45 @@ std::vector<uint8_t> text(const char* signature, std::size_t at, const std::stri
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
-  const std::string folder = argv[1];
-  save(folder, "exif-le", exif(false, false));
-  save(folder, "exif-be-jfif", exif(true, true));
-  save(folder, "ciff-le", ciff(false));
-  save(folder, "ciff-be", ciff(true));
-  save(folder, "sy", text("JFXX", 1100, "TimeDate=946771200 Shutter=8000 Flash=1 Resolution=3 FNumber= 2.8 Zoom=x2.0 MTR1=512"));
+  const std::string root = argv[1];
+  const std::string dsc = root + "/read_dsc_info";
+  save(dsc, "exif-le", exif(false, false));
+  save(dsc, "exif-be-jfif", exif(true, true));
+  save(dsc, "ciff-le", ciff(false));
+  save(dsc, "ciff-be", ciff(true));
+  save(dsc, "sy", text("JFXX", 1100, "TimeDate=946771200 Shutter=8000 Flash=1 Resolution=3 FNumber= 2.8 Zoom=x2.0 MTR1=512"));
   Bytes q = JfifOpening();
   q.text(24, "QVCI").u8(100, 3).text(101, "1998.10.24.12.08.57");
-  save(folder, "qvci", q.data());
-  save(folder, "kyocera", text("KYOCERA", 200, "[DATE]=2001/02/03 [TIME]=04:05:06 AV=0x03"));
-  save(folder, "datetime", text("", 300, "DateTime=1998/07/08 09:10:11 ShutterSpeed = 125"));
+  save(dsc, "qvci", q.data());
+  save(dsc, "kyocera", text("KYOCERA", 200, "[DATE]=2001/02/03 [TIME]=04:05:06 AV=0x03"));
+  save(dsc, "datetime", text("", 300, "DateTime=1998/07/08 09:10:11 ShutterSpeed = 125"));
+  save(dsc, "exif-length-0", JpegWithExifLength(0));
+
+  const std::string jpeg = root + "/jpeg_loader";
+  save(jpeg, "gradient", JpegBytes(35, 39));
+  save(jpeg, "exif", ExifJpegBytes(41, 35));
+  save(jpeg, "extraneous", JpegWithExtraneousBytes(16, 16));
+  for (const DamagedJpeg& damaged : DamagedJpegs()) save(jpeg, damaged.name, damaged.bytes);
+
+  const std::string bmp = root + "/bmp_reader";
+  for (int depth : {1, 4, 8, 16, 24, 32}) {
+    Bitmap b(9, 5, depth);
+    for (std::size_t i = 0; i < b.Palette().size(); ++i) b.Palette()[i] = static_cast<uint32_t>(i * 0x0F0E0D);
+    save(bmp, "depth" + std::to_string(depth), EncodeBmp(b));
+  }
+  save(bmp, "rle8", RleBitmap(6, 4, {3, 9, 0, 2, 1, 1, 2, 7, 0, 0, 6, 5, 0, 0, 6, 4, 0, 1}));
+  save(bmp, "rle8-absolute", RleBitmap(8, 2, {0, 5, 1, 2, 3, 4, 5, 0, 3, 7, 0, 0, 8, 1, 0, 1}));
+
+  const std::string settings = root + "/settings_reader";
+  save(settings, "defaults", std::string("[Position]\r\nTop=10\r\nLeft=20\r\nWidth=640\r\nHeight=480\r\n"
+                                          "[Font]\r\nName=IPAPGothic\r\nSize=12\r\nSizeSelect=1\r\nServiceSize=8\r\n"
+                                          "Emboss=5\r\n[DateTime]\r\nMaginUnit=2\r\nLR_mm=10\r\nTB_mm=10\r\n"
+                                          "[File]\r\nSaveFileName=1\r\n[JPEG]\r\nQuality=0\r\n"));
+  save(settings, "hand-edited", std::string("; notes\n[display]\ntype = $2\n[FONT]\nsize=0x10\nemboss=strong\n"
+                                             "[DateTime]\nMaginUnit=1\nLR_Char=50\nTB_Char=-3\nPosition=9\n"));
+
+  const std::string comments = root + "/comment_list";
+  save(comments, "lines", std::string("first\r\n\r\n%R,turned\r\n\x93\xFA\x96\x7B\r\n"));
+  save(comments, "bare-breaks", std::string("a\rb\nc"));
   return 0;
 }

@@ -55,6 +55,16 @@ TEST(AnSyBlock, MapsResolutionsAndZoomForms) {
   EXPECT_EQ(detect(syFile(1100, "TimeDate=1 Fnumber= 4.0")).FNumberX10, 40);
 }
 
+TEST(AnSyBlock, ReadsADateWhoseDigitsEndAtTheWindowsLastByte) {
+  // "TimeDate=946771200" with its last digit at offset 8191; the file goes on
+  // with more digits that lie outside the window and must not count.
+  const std::size_t at = static_cast<std::size_t>(HeadWindow::kSize) - 18;
+  EXPECT_EQ(FormatDateTime(ReadBytes(syFile(at, "TimeDate=946771200").data()).ShotDate), "2000-01-02 00:00:00");
+  EXPECT_EQ(FormatDateTime(ReadBytes(syFile(at, "TimeDate=946771200999").data()).ShotDate), "2000-01-02 00:00:00");
+  // One digit fewer inside the window reads as the shorter number.
+  EXPECT_EQ(FormatDateTime(ReadBytes(syFile(at + 1, "TimeDate=946771200").data()).ShotDate), "1972-12-31 19:12:00");
+}
+
 TEST(AnSyBlock, IgnoresKeysBeforeAShutterKey) {
   TDscData d = detect(syFile(1100, "Flash=1 Resolution=4 TimeDate=5 Shutter=250"));
   EXPECT_EQ(d.ShutterUs, 250);

@@ -1,4 +1,4 @@
-// Conformance against real camera headers (the shared sample folder). The
+// Conformance against real camera headers (the sample photos in the tree). The
 // expected records were worked out by hand from each file's tags and the
 // reader's rules, not taken from this program's output.
 #include <gtest/gtest.h>
@@ -46,9 +46,7 @@ class ASampleFile : public ::testing::TestWithParam<Sample> {};
 TEST_P(ASampleFile, GivesTheRecordItsHeaderDefines) {
   const Sample& s = GetParam();
   const std::string path = kSamples + "/" + s.file;
-  // The sample folder lies beside the checkout, not in it; a clone elsewhere
-  // has none, and these cases then say so instead of failing.
-  if (!std::filesystem::exists(path)) GTEST_SKIP() << "the sample photos are not here: " << kSamples;
+  ASSERT_TRUE(std::filesystem::exists(path)) << path;
   const TDscData d = ReadDscInfo(path);
   EXPECT_EQ(d.Kind, s.kind);
   EXPECT_EQ(d.KindText, DscKindTexts[s.kind]);

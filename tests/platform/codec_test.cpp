@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 
 #include "platform/bitmap.h"
 #include "platform/bmp_file.h"
 #include "platform/jpeg_codec.h"
 #include "platform/reduce.h"
+#include "tests/support/damaged_photos.h"
 #include "tests/support/photo_fixtures.h"
 
 namespace tempoink {
@@ -79,6 +81,57 @@ TEST(AJpegCodec, RefusesAnEnormousDeclaredSizeBeforeAllocating) {
       break;
     }
   EXPECT_THROW(JpegImage::FromBytes(bytes), JpegError);
+}
+
+class ADamagedJpeg : public ::testing::TestWithParam<DamagedJpeg> {};
+
+TEST_P(ADamagedJpeg, IsAnErrorNotAPictureWithAGreyPart) {
+  const JpegImage image = JpegImage::FromBytes(GetParam().bytes);
+  EXPECT_THROW(image.Decode(), JpegError);
+}
+
+INSTANTIATE_TEST_SUITE_P(Damage, ADamagedJpeg, ::testing::ValuesIn(DamagedJpegs()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AJpegCodec, ReportsABadHuffmanCodeWhereTheDecoderMeetsIt) {
+  const std::string path = std::string(TEMPOINK_TEST_DATA) + "/damaged/bad-huffman-code.jpg";
+  EXPECT_THROW(JpegImage::FromFile(path).Decode(), JpegError);
+}
+
+TEST(AJpegCodec, AcceptsExtraneousBytesBeforeAMarker) {
+  const Bitmap b = JpegImage::FromBytes(JpegWithExtraneousBytes(40, 30)).Decode();
+  EXPECT_EQ(b.Width(), 40);
+  EXPECT_EQ(b.Height(), 30);
+}
+
+TEST(ABmpFile, RefusesAnRleStreamTooShortForItsDeclaredSizeBeforeAllocating) {
+  // About 1 KB of runs declaring 15000 x 15000: refused at once.
+  std::vector<uint8_t> runs;
+  for (int i = 0; i < 500; ++i) runs.insert(runs.end(), {255, static_cast<uint8_t>(i)});
+  const std::vector<uint8_t> bomb = RleBitmap(15000, 15000, runs);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_THROW(DecodeBmp(bomb.data(), bomb.size()), BitmapError);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  // Deltas count as at most 255 x 255 pixels each: 400 of them cannot
+  // describe 225 million.
+  std::vector<uint8_t> deltas;
+  for (int i = 0; i < 400; ++i) deltas.insert(deltas.end(), {0, 2, 255, 255});
+  const std::vector<uint8_t> skipping = RleBitmap(15000, 15000, deltas);
+  EXPECT_THROW(DecodeBmp(skipping.data(), skipping.size()), BitmapError);
+}
+
+TEST(ABmpFile, LoadsAnRleStreamWithDeltasThatDescribesItsArea) {
+  // 6 x 4: a run, a delta over the rest of the row and into the next, runs
+  // and ends of line for the rows above.
+  const std::vector<uint8_t> runs = {3, 9, 0, 2, 1, 1, 2, 7, 0, 0, 6, 5, 0, 0, 6, 4, 0, 1};
+  const std::vector<uint8_t> bytes = RleBitmap(6, 4, runs);
+  const Bitmap b = DecodeBmp(bytes.data(), bytes.size());
+  EXPECT_EQ(b.ScanLine(3)[0], 9);  // the bottom row
+  EXPECT_EQ(b.ScanLine(3)[3], 0);  // skipped by the delta
+  EXPECT_EQ(b.ScanLine(2)[0], 0);
+  EXPECT_EQ(b.ScanLine(2)[4], 7);
+  EXPECT_EQ(b.ScanLine(1)[5], 5);
+  EXPECT_EQ(b.ScanLine(0)[2], 4);
 }
 
 TEST(ABmpFile, KeepsItsStoredDepthAndPalette) {
