@@ -1,8 +1,10 @@
 #pragma once
 // The options dialog's list of stamp faces: scalable faces only, no
-// vertical-writing ("@") faces, each with the character set the stamp uses
-// for it (128 for faces that cover Japanese, 0 otherwise), sorted by
-// "name,charset" without regard to case.
+// vertical-writing ("@") faces, by their family names (without the foundry
+// tags the font system adds, such as "[UKWN]", and without the generic
+// aliases "Sans Serif", "Monospace" and the like), each with the character
+// set the stamp uses for it (128 for faces that cover Japanese, 0
+// otherwise), sorted by "name,charset" without regard to case.
 
 #include <string>
 #include <vector>

@@ -119,7 +119,8 @@ AppSettings ReadSettings(const IniFile& ini, const std::string& programFolder, S
   s.DateTimeTbMm = clamped(ini.ReadInteger("DateTime", "TB_mm", 10), 0, 50);
   s.BasicInfoSfz = ClampChoice(ini.ReadInteger("BasicInfo", "SFZ", 0), 1);
   s.CommentSelect = ClampChoice(ini.ReadInteger("Comment", "Select", 0), 2);
-  s.CommentComMessage = ini.ReadString("Comment", "ComMessage", "");
+  // The reader stops at 2047 bytes: never inside a double-byte character.
+  s.CommentComMessage = CutAtSjisCharacter(ini.ReadString("Comment", "ComMessage", ""));
   return s;
 }
 

@@ -14,12 +14,6 @@
 
 namespace tempoink {
 
-// The folder of the running program, with its trailing separator.
-std::string ExecutableFolder();
-
-// Settings read from path (defaults for what it lacks).
-AppSettings LoadSettingsFile(const std::string& path, const std::string& programFolder);
-
 // The settings of a headless command: from the file given, which must be
 // there, else from the program's own settings file (defaults when it is
 // missing). Nothing, with the reason written to err, when the file given

@@ -4,10 +4,13 @@
 #include <QScreen>
 #include <QTimer>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 
+#include "app/app_paths.h"
 #include "app/command_line.h"
+#include "gui/desktop_setup.h"
 #include "gui/main_form.h"
 #include "gui/option_dlg.h"
 #include "gui/pair_list_form.h"
@@ -48,8 +51,7 @@ int main(int argc, char** argv) {
     tempoink::QuietQtWarnings();
   }
   QApplication app(argc, argv);
-  QApplication::setApplicationName("Tempoink");
-  QApplication::setApplicationDisplayName("Tempoink");
+  tempoink::SetUpDesktopApplication(app);
 
   std::unique_ptr<tempoink::UiSeam> ui;
   auto* qtUi = new tempoink::QtUi;
@@ -62,7 +64,15 @@ int main(int argc, char** argv) {
   }
 
   tempoink::MainFormEnv env;
-  env.programFolder = QCoreApplication::applicationDirPath().toStdString() + "/";
+  // Beside the program, or in the user's folders for an installed copy.
+  const tempoink::AppPaths paths = tempoink::ResolveAppPaths(tempoink::RunningProgramFolder());
+  if (paths.installed) {
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(paths.settingsFile).parent_path(), ignored);
+  }
+  env.programFolder = paths.programFolder;
+  env.settingsFile = paths.settingsFile;
+  env.defaultFolder = paths.defaultFolder;
   env.ui = ui.get();
   env.clock = [] { return tempoink::NowLocal(); };
   env.args = args;
@@ -73,6 +83,10 @@ int main(int argc, char** argv) {
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     env.screen = {screen->geometry().width(), screen->geometry().height()};
   env.quit = [](int status) { QCoreApplication::exit(status); };
+  env.closed = [] { QCoreApplication::quit(); };
+  // Only the main window's closing ends the run (the other windows may be
+  // hidden by their own buttons, which must not leave a process behind).
+  app.setQuitOnLastWindowClosed(false);
 
   // Created in this order; destroyed in the reverse one, so the comment list
   // writes its keys before the main window writes the rest.
@@ -85,7 +99,7 @@ int main(int argc, char** argv) {
   auto pairList = std::make_unique<tempoink::TPairListForm>(tempoink::TPairListForm::Env{
       &session.comments, [&session] { return session.Flist.Items(); },
       [&session] { return session.OpenDialogInitialFolder; }, mainForm->SettingsPath(), ui.get()});
-  auto readMe = std::make_unique<tempoink::TReadMeForm>(env.programFolder, ui.get());
+  auto readMe = std::make_unique<tempoink::TReadMeForm>(paths.readmeFile, ui.get());
   mainForm->SetWindows(progress.get(), options.get(), pairList.get(), readMe.get());
 
   mainForm->show();
@@ -94,11 +108,13 @@ int main(int argc, char** argv) {
   QTimer::singleShot(0, mainForm.get(), [&mainForm] { mainForm->FormActivate(); });
   const int status = app.exec();
 
+  // The main window writes every setting (the comment list's size first)
+  // when it goes, while the comment list still exists; the dialogs it owns
+  // go before it.
   readMe.reset();
-  pairList->FormDestroy();
-  pairList.reset();
   options.reset();
   progress.reset();
   mainForm.reset();
+  pairList.reset();
   return status;
 }

@@ -20,6 +20,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "gui/desktop_setup.h"
 #include "gui/icons.h"
 #include "platform/ini_file.h"
 #include "platform/sjis.h"
@@ -49,9 +50,7 @@ QRadioButton* radio(const char* text, QWidget* parent, int x, int y, int w, int 
 TMainForm::TMainForm(MainFormEnv env) : m_env(std::move(env)) {
   setWindowTitle("Tempoink - ");
   setWindowIcon(icons::AppIcon());
-  QFont uiFont(QStringList{"MS PGothic", "ＭＳ Ｐゴシック", "IPAPGothic", "IPAGothic", "Noto Sans CJK JP"});
-  uiFont.setPixelSize(12);
-  setFont(uiFont);
+  setFont(UiFont(12));
 
   auto* central = new QWidget(this);
   auto* outer = new QVBoxLayout(central);
@@ -165,6 +164,9 @@ void TMainForm::buildToolBar() {
   connect(StampOneBtn, &QToolButton::clicked, this, [this] { StampOneBtnClick(); });
   connect(StampFolderBtn, &QToolButton::clicked, this, [this] { StampFolderBtnClick(); });
   connect(ExitBtn, &QToolButton::clicked, this, [this] { ExitBtnClick(); });
+  // The buttons follow the tool bar's real width whenever it changes, the
+  // first layout after showing included.
+  ToolBar1->installEventFilter(this);
 }
 
 void TMainForm::buildLeftPanel(QWidget* parent) {
@@ -183,8 +185,18 @@ void TMainForm::buildLeftPanel(QWidget* parent) {
   PcntPanel->setGeometry(4, 16 + 17 * 3, 60, 16);
   PcntPanel->setAutoFillBackground(true);
   PcntPanel->raise();
+  // "n" covers the "2" of "1/2", so the third choice reads "1/n".
   Panel1 = new QLabel("n", Panel2);
-  Panel1->setGeometry(48, 52, 10, 12);
+  Panel1->setAutoFillBackground(true);
+  {
+    const QAbstractButton* half = DspTypeGroup->button(2);
+    const int mark = half->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth) +
+                     half->style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing);
+    const QFontMetrics fm = half->fontMetrics();
+    const int x = DspType->x() + half->x() + mark + fm.horizontalAdvance("1/");
+    Panel1->setGeometry(x, DspType->y() + half->y() + (half->height() - 12) / 2,
+                        std::max(10, fm.horizontalAdvance("2") + 1), 12);
+  }
   connect(DspTypeGroup, &QButtonGroup::idClicked, this, [this](int) { DspTypeClick(); });
 
   StampPosition = new QGroupBox("位置(&S)", Panel2);
@@ -249,11 +261,16 @@ void TMainForm::buildBottomPanel(QWidget* parent) {
   commentLayout->setContentsMargins(4, 0, 4, 0);
   commentLayout->addWidget(new QLabel("コメント", CommentPanel));
   CommentEdit = new QLineEdit(CommentPanel);
-  QFont editFont = font();
-  editFont.setPixelSize(15);
-  CommentEdit->setFont(editFont);
-  commentLayout->addWidget(CommentEdit);
-  commentLayout->addStretch(1);
+  CommentEdit->setFont(UiFont(15));
+  // Its width follows the panel's (less the label's room) but never holds
+  // the panel, and so the window, wider than they are.
+  CommentEdit->setMinimumWidth(0);
+  CommentEdit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  commentLayout->addWidget(CommentEdit, 1);
+  commentLayout->addStretch(0);
+  CommentPanel->setMinimumWidth(0);
+  CommentPanel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  CommentPanel->installEventFilter(this);
   layout->addWidget(CommentPanel, 1);
   DateTimePanel = new QFrame(CommentDatePanel);
   DateTimePanel->setFixedWidth(223);

@@ -38,6 +38,10 @@ class TReadMeForm;
 // What the main window takes from its surroundings; tests put their own in.
 struct MainFormEnv {
   std::string programFolder;  // with its trailing separator
+  // The settings file and the folder the dialogs start in when nothing is
+  // stored; beside the program (programFolder) when empty.
+  std::string settingsFile;
+  std::string defaultFolder;
   UiSeam* ui = nullptr;
   PhotoSession::Clock clock;
   std::vector<std::string> args;  // the command line, without the program
@@ -45,6 +49,8 @@ struct MainFormEnv {
   ScreenSize screen;
   // Ends the program after an unattended run, with its exit status.
   std::function<void(int status)> quit;
+  // The main window has closed: the run ends.
+  std::function<void()> closed;
 };
 
 class TMainForm : public QMainWindow, private SessionView {
@@ -131,6 +137,7 @@ class TMainForm : public QMainWindow, private SessionView {
 
  protected:
   void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -165,6 +172,8 @@ class TMainForm : public QMainWindow, private SessionView {
   void buildBottomPanel(QWidget* parent);
   void buildStatusBar();
   void readControlsIntoSettings();
+  void layoutToolBar();
+  void setCommentEditWidth(int width);
   bool refused() const;
 
   MainFormEnv m_env;

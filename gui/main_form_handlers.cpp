@@ -51,12 +51,13 @@ void checkChoice(QButtonGroup* group, int index) {
 }  // namespace
 
 void TMainForm::FormCreate() {
-  m_settingsPath = m_env.programFolder + kSettingsFileName;
+  m_settingsPath = m_env.settingsFile.empty() ? m_env.programFolder + kSettingsFileName : m_env.settingsFile;
+  const std::string defaultFolder = m_env.defaultFolder.empty() ? m_env.programFolder : m_env.defaultFolder;
   mmHelpVersion->setText("Tempoink  ver. 0.32");
   for (QPushButton* b : {HideNextBtn, HidePrevBtn, HideLastBtn, HideTopBtn}) b->setGeometry(0, 0, 0, 0);
   setAcceptDrops(true);
 
-  m_settings = ReadSettings(IniFile(m_settingsPath), m_env.programFolder, m_env.screen);
+  m_settings = ReadSettings(IniFile(m_settingsPath), defaultFolder, m_env.screen);
   move(m_settings.Position.Left, m_settings.Position.Top);
   resize(m_settings.Position.Width, m_settings.Position.Height);
   checkChoice(DspTypeGroup, m_settings.DisplayType);
@@ -141,6 +142,10 @@ void TMainForm::closeEvent(QCloseEvent* event) {
   m_session->AskSaveStamped();
   m_session->doc.Loaded = false;
   event->accept();
+  // Closing the main window ends the program, whatever other window is open.
+  for (QWidget* other : std::initializer_list<QWidget*>{m_pairList, m_readMe, m_options, m_progress})
+    if (other) other->hide();
+  if (m_env.closed) m_env.closed();
 }
 
 void TMainForm::readControlsIntoSettings() {
@@ -154,9 +159,14 @@ void TMainForm::FormDestroy() {
   if (m_destroyed) return;
   m_destroyed = true;
   readControlsIntoSettings();
+  // Every key of the run in one write of the file: the comment list's size
+  // first, then the main window's keys.
   IniFile ini(m_settingsPath);
+  ini.HoldWrites();
   try {
+    if (m_pairList) m_pairList->WriteSettingsTo(ini);
     WriteSettings(ini, m_settings);
+    ini.SaveHeldWrites();
   } catch (const IniWriteError& e) {
     m_env.ui->MessageBox(SettingsWriteErrorText(e.path()), "Tempoink", MsgButtons::Ok, MsgIcon::Information);
   }
@@ -296,7 +306,7 @@ void TMainForm::CommentSelClick() {
   m_settings.CommentSelect = CommentSelIndex();
   SlideBottomPanel();
   CommentPanel->setVisible(m_settings.CommentSelect == 1);
-  if (m_settings.CommentSelect == 1) CommentEdit->setFixedWidth(std::max(0, CommentPanel->width() - 70));
+  if (m_settings.CommentSelect == 1) setCommentEditWidth(CommentPanel->width() - 70);
   PairCommentBtn->setVisible(m_settings.CommentSelect == 2 && m_session->doc.Loaded);
   if (isVisible() && m_pairList && m_pairList->isVisible()) m_pairList->setVisible(PairCommentBtn->isVisible());
 }
@@ -326,7 +336,7 @@ void TMainForm::ApplySettingsToWindow() {
   m_session->MakeStampText();
   DateTimePanel->setVisible(m_settings.DateTimeWhen == 3);
   CommentPanel->setVisible(CommentSelIndex() == 1);
-  CommentEdit->setFixedWidth(std::max(0, CommentPanel->width() - 60));
+  setCommentEditWidth(CommentPanel->width() - 60);
   CommentSelClick();
 }
 
@@ -336,6 +346,13 @@ void TMainForm::resizeEvent(QResizeEvent* event) {
 }
 
 void TMainForm::FormResize() {
+  layoutToolBar();
+  setCommentEditWidth(CommentPanel->width() - 60);
+  RefreshView();
+  StampPositionClick();
+}
+
+void TMainForm::layoutToolBar() {
   const int fixed = 3 * LoadBtn->width() + 4 * TopBtn->width() + 2 * StampOneBtn->width() + ExitBtn->width();
   const int d = ToolBar1->width() - fixed;
   const int spacer = d < 5 ? 0 : d / 2;
@@ -348,9 +365,18 @@ void TMainForm::FormResize() {
     w->resize(w->width(), 28);
     x += w->width();
   }
-  CommentEdit->setFixedWidth(std::max(0, CommentPanel->width() - 60));
-  RefreshView();
-  StampPositionClick();
+}
+
+void TMainForm::setCommentEditWidth(int width) { CommentEdit->setMaximumWidth(std::max(0, width)); }
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+  // The tool bar and the comment panel get their real sizes from the layout
+  // only once the window is shown and after every change of its size.
+  if (event->type() == QEvent::Resize) {
+    if (watched == ToolBar1) layoutToolBar();
+    if (watched == CommentPanel) setCommentEditWidth(CommentPanel->width() - 60);
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 }  // namespace tempoink

@@ -12,6 +12,7 @@
 #include <QTabWidget>
 
 #include "gui/backdrop.h"
+#include "gui/desktop_setup.h"
 #include "gui/margin_spin.h"
 #include "platform/sjis.h"
 
@@ -31,9 +32,7 @@ TOptionDlg::TOptionDlg(PhotoSession& session, UiSeam& ui, QWidget* parent)
   setWindowTitle("Tempoink オプションの設定");
   setModal(true);
   setFixedSize(358, 289);
-  QFont dialogFont(QStringList{"MS PGothic", "ＭＳ Ｐゴシック", "IPAPGothic", "IPAGothic"});
-  dialogFont.setPixelSize(12);
-  setFont(dialogFont);
+  setFont(UiFont(12));
   OptionBook = new QTabWidget(this);
   OptionBook->setGeometry(0, 0, 358, 289);
   OptionBook->setUsesScrollButtons(false);
@@ -74,12 +73,14 @@ QButtonGroup* TOptionDlg::radioGroup(QGroupBox* box, const std::vector<const cha
   auto* group = new QButtonGroup(box);
   const int count = static_cast<int>(items.size());
   const int rows = (count + columns - 1) / columns;
+  // Several columns share the width inside the frame so that none is cut.
   const int top = 14, rowHeight = (box->height() - top - 2) / rows;
-  const int columnWidth = (box->width() - 12) / columns;
+  const int left = columns > 1 ? 4 : 8;
+  const int columnWidth = (box->width() - left - 2) / columns;
   for (int i = 0; i < count; ++i) {
     auto* r = new QRadioButton(QString::fromUtf8(items[static_cast<std::size_t>(i)]), box);
     const int row = i / columns, column = i % columns;
-    r->setGeometry(8 + column * columnWidth, top + row * rowHeight + (rowHeight - 16) / 2, columnWidth - 2, 16);
+    r->setGeometry(left + column * columnWidth, top + row * rowHeight + (rowHeight - 16) / 2, columnWidth, 16);
     group->addButton(r, i);
   }
   m_groups.emplace_back(box, group);

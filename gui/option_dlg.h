@@ -108,6 +108,8 @@ class TOptionDlg : public QDialog {
   void hideEvent(QHideEvent* event) override;
 
  private:
+  void alignSizeUnits(QButtonGroup* choices, int leftLimit, int rightLimit);
+  void showEditedFont();
   void buildFormatPage();
   void buildStylePage();
   void buildFilePage();

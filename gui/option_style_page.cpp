@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
+#include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -22,6 +23,8 @@ namespace {
 
 constexpr int kSampleSize = 18;
 constexpr int kCellPitch = 24;
+
+constexpr int kMaxLabelPixels = 200;
 
 QColor qcolor(ColorRef c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
@@ -71,7 +74,6 @@ void TOptionDlg::buildStylePage() {
   connect(FontStyle, &QComboBox::activated, this, [this](int) { FontStyleChange(); });
   FontLabel = new QLabel(" Tempoink  ", p);
   FontLabel->move(120, 48);
-  FontLabel->hide();  // it only holds the edited font; the sample shows it
 
   Style2Book = new QTabWidget(p);
   Style2Book->setGeometry(12, 40, 109, 108);
@@ -177,6 +179,55 @@ void TOptionDlg::buildStylePage() {
   for (QWidget* w : std::initializer_list<QWidget*>{FontSizeEdit, FontSizeSpinUp, FontSizeSpinDown, ServiceSizeEdit,
                                                     ServiceSizeSpinUp, ServiceSizeSpinDown})
     w->raise();
+  alignSizeUnits(Group(FontSizeSel), Style2Book->geometry().right() + 3, p->width() - 4);
+}
+
+void TOptionDlg::alignSizeUnits(QButtonGroup* choices, int leftLimit, int rightLimit) {
+  // The size boxes lie over the blanks of the two choices. Each choice is
+  // placed so that its unit ("ﾎﾟｲﾝﾄ", "mm") begins just right of the boxes'
+  // arrows, whatever the face's widths, and the group reaches as far as its
+  // texts need, within the page.
+  const int unitStart = FontSizeSpinUp->geometry().right() + 4;
+  const int mark = style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth) +
+                   style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing);
+  QRect box = FontSizeSel->geometry();
+  std::vector<int> starts;
+  int left = box.left(), right = box.right();
+  for (QAbstractButton* choice : choices->buttons()) {
+    const QString text = choice->text();
+    qsizetype blank = text.size();
+    while (blank > 0 && !text[blank - 1].isSpace()) --blank;
+    const QFontMetrics fm = choice->fontMetrics();
+    const int start = unitStart - fm.horizontalAdvance(text.left(blank)) - mark;
+    starts.push_back(start);
+    left = std::min(left, start - 2);
+    right = std::max(right, unitStart + fm.horizontalAdvance(text.mid(blank)) + 4);
+  }
+  box.setLeft(std::max(left, leftLimit));
+  box.setRight(std::min(right, rightLimit));
+  FontSizeSel->setGeometry(box);
+  const QList<QAbstractButton*> buttons = choices->buttons();
+  for (qsizetype i = 0; i < buttons.size(); ++i) {
+    QAbstractButton* choice = buttons[i];
+    const int x = std::max(2, starts[static_cast<std::size_t>(i)] - box.left());
+    choice->setGeometry(x, choice->y(), box.width() - x - 2, choice->height());
+  }
+}
+
+void TOptionDlg::showEditedFont() {
+  // The label shows " Tempoink  " in the edited font, as large as it is, up
+  // to the free part of the page beside the style book.
+  QFont f = MakeQFont(EditedFont);
+  // A typed size may be anything; beyond the free area nothing more shows.
+  if (f.pixelSize() > kMaxLabelPixels) f.setPixelSize(kMaxLabelPixels);
+  FontLabel->setFont(f);
+  QPalette palette = FontLabel->palette();
+  palette.setColor(QPalette::WindowText, qcolor(EditedFont.Color));
+  FontLabel->setPalette(palette);
+  const QSize wanted = FontLabel->sizeHint();
+  const QWidget* page = FontLabel->parentWidget();
+  FontLabel->resize(std::min(wanted.width(), page->width() - FontLabel->x()),
+                    std::min(wanted.height(), FontSizeSel->y() - FontLabel->y()));
 }
 
 void TOptionDlg::paintCell(QLabel* cell, int slot) {
@@ -235,18 +286,21 @@ void TOptionDlg::FontSizeSelClick() {
   ServiceSizeEdit->setEnabled(!points);
   ServiceSizeSpinUp->setEnabled(!points);
   ServiceSizeSpinDown->setEnabled(!points);
+  showEditedFont();
 }
 
 void TOptionDlg::FontSizeSpinUpClick() {
   if (EditedFont.Size < 99) ++EditedFont.Size;
   EditedFont.Height = 0;
   FontSizeEdit->setText(QString::number(EditedFont.Size));
+  showEditedFont();
 }
 
 void TOptionDlg::FontSizeSpinDownClick() {
   if (EditedFont.Size > 8) --EditedFont.Size;
   EditedFont.Height = 0;
   FontSizeEdit->setText(QString::number(EditedFont.Size));
+  showEditedFont();
 }
 
 void TOptionDlg::ShowServiceSize() {
@@ -358,6 +412,7 @@ void TOptionDlg::DrawSample() {
   style.palette = m_settings.Palette;
   DrawStamp(text, SampleBitmap, sample, WorkBackSlot, WorkAroundSlot, 2, 1, style);
   SampleImage->setPixmap(QPixmap::fromImage(SampleBitmap.ToQImage()));
+  showEditedFont();
 }
 
 bool TOptionDlg::eventFilter(QObject* watched, QEvent* event) {

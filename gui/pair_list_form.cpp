@@ -94,11 +94,13 @@ void TPairListForm::FormCreate() {
 void TPairListForm::FormDestroy() {
   IniFile ini(m_env.settingsPath);
   try {
-    WritePairListSize(ini, {width(), height()});
+    WriteSettingsTo(ini);
   } catch (const IniWriteError& e) {
     if (m_env.ui) m_env.ui->ShowError(SettingsWriteErrorText(e.path()) + ".");
   }
 }
+
+void TPairListForm::WriteSettingsTo(IniFile& ini) const { WritePairListSize(ini, {width(), height()}); }
 
 void TPairListForm::Refill() {
   if (!m_env.list) return;
@@ -106,7 +108,7 @@ void TPairListForm::Refill() {
   const CommentList& list = *m_env.list;
   PairGrid->setRowCount(list.RowCount());
   for (int row = 0; row < list.RowCount(); ++row) {
-    auto* name = new QTableWidgetItem(QString::fromStdString(SjisToUtf8(list.Name(row))));
+    auto* name = new QTableWidgetItem(QString::fromStdString(FileNameForDisplay(list.Name(row))));
     PairGrid->setItem(row, 0, name);
     PairGrid->setItem(row, 1, new QTableWidgetItem(QString::fromStdString(SjisToUtf8(list.Comment(row)))));
   }
@@ -126,7 +128,8 @@ void TPairListForm::FormShow() {
   Refill();
   const QFontMetrics fm(PairGrid->font());
   int widest = 50;
-  for (const std::string& n : names) widest = std::max(widest, fm.horizontalAdvance(QString::fromStdString(n)));
+  for (const std::string& n : names)
+    widest = std::max(widest, fm.horizontalAdvance(QString::fromStdString(FileNameForDisplay(n))));
   PairGrid->setColumnWidth(0, 50 + widest);
 }
 

@@ -15,6 +15,8 @@ class QStatusBar;
 
 namespace tempoink {
 
+class IniFile;
+
 class TPairListForm : public QWidget {
   Q_OBJECT
  public:
@@ -29,6 +31,8 @@ class TPairListForm : public QWidget {
 
   void FormCreate();
   void FormDestroy();
+  // Its keys, into the settings the main window writes at the end.
+  void WriteSettingsTo(IniFile& ini) const;
   void ListLoadBtnClick();
   void ListSaveBtnClick();
   void AcBtnClick();

@@ -29,8 +29,8 @@ std::string NormaliseLineBreaks(const std::string& bytes) {
   return out;
 }
 
-TReadMeForm::TReadMeForm(std::string programFolder, UiSeam* ui, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_programFolder(std::move(programFolder)), m_ui(ui) {
+TReadMeForm::TReadMeForm(std::string readmeFile, UiSeam* ui, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_readmeFile(std::move(readmeFile)), m_ui(ui) {
   setWindowTitle("Tempoink Read Me");
   resize(500, 460);
   auto* layout = new QVBoxLayout(this);
@@ -101,7 +101,7 @@ bool TReadMeForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TReadMeForm::FormActivate() {
-  const std::string path = m_programFolder + "readme.txt";
+  const std::string& path = m_readmeFile;
   ReadProblem problem = ReadProblem::None;
   const std::optional<std::string> read = ReadRegularFile(path, static_cast<std::size_t>(kMaxText), &problem);
   if (problem == ReadProblem::TooLarge) {

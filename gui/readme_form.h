@@ -16,7 +16,8 @@ namespace tempoink {
 class TReadMeForm : public QWidget {
   Q_OBJECT
  public:
-  TReadMeForm(std::string programFolder, UiSeam* ui, QWidget* parent = nullptr);
+  // Shows the read-me file at readmeFile (code page 932).
+  TReadMeForm(std::string readmeFile, UiSeam* ui, QWidget* parent = nullptr);
 
   void FormActivate();
   void RSB1Resize();
@@ -36,7 +37,7 @@ class TReadMeForm : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  std::string m_programFolder;
+  std::string m_readmeFile;
   UiSeam* m_ui;
 };
 

@@ -164,7 +164,18 @@ void IniFile::WriteString(const std::string& section, const std::string& key, co
     m_lines.push_back("[" + section + "]");
     m_lines.push_back(key + "=" + value);
   }
-  save();
+  if (m_holding)
+    m_held = true;
+  else
+    save();
+}
+
+void IniFile::HoldWrites() { m_holding = true; }
+
+void IniFile::SaveHeldWrites() {
+  m_holding = false;
+  if (m_held) save();
+  m_held = false;
 }
 
 void IniFile::WriteInteger(const std::string& section, const std::string& key, int32_t value) {

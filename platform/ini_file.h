@@ -52,6 +52,12 @@ class IniFile {
   void WriteInteger(const std::string& section, const std::string& key, int32_t value);
   void WriteBool(const std::string& section, const std::string& key, bool value);
 
+  // Writes that follow change the keys in memory only, until
+  // SaveHeldWrites saves the file once (throwing IniWriteError as a write
+  // would): the settings written at the end of a run land in one piece.
+  void HoldWrites();
+  void SaveHeldWrites();
+
  private:
   struct Found {
     std::size_t sectionLine = npos;  // index of the section header line
@@ -67,6 +73,8 @@ class IniFile {
   std::string m_path;
   std::vector<std::string> m_lines;
   ReadProblem m_problem = ReadProblem::None;
+  bool m_holding = false;
+  bool m_held = false;
 };
 
 // Integer text as the profile reader takes it: optional sign and decimal

@@ -75,4 +75,22 @@ std::string ToValidUtf8(const std::string& bytes) {
   return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())).toStdString();
 }
 
+std::string CutAtSjisCharacter(const std::string& sjis) {
+  std::size_t i = 0;
+  while (i < sjis.size()) {
+    const auto c = static_cast<unsigned char>(sjis[i]);
+    const bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+    if (!lead) {
+      ++i;
+    } else if (i + 1 < sjis.size()) {
+      i += 2;
+    } else {
+      return sjis.substr(0, i);
+    }
+  }
+  return sjis;
+}
+
+std::string FileNameForDisplay(const std::string& name) { return IsValidUtf8(name) ? name : SjisToUtf8(name); }
+
 }  // namespace tempoink

@@ -13,6 +13,14 @@ std::string SjisToUtf8(const std::string& sjis);
 // tells whether every character made it.
 std::string Utf8ToSjis(const std::string& utf8, bool* lossless = nullptr);
 
+// A CP932 text cut at a byte limit, less a lead byte left without its
+// second byte at the end.
+std::string CutAtSjisCharacter(const std::string& sjis);
+
+// A file name (native bytes) as shown in a window: UTF-8 as it is; a name
+// that is not UTF-8 (from a disk written in code page 932) decoded as CP932.
+std::string FileNameForDisplay(const std::string& name);
+
 // The bytes are well-formed UTF-8.
 bool IsValidUtf8(const std::string& bytes);
 // The bytes as UTF-8, each ill-formed sequence replaced by U+FFFD.

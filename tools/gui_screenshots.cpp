@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "gui/desktop_setup.h"
 #include "gui/main_form.h"
 #include "gui/option_dlg.h"
 #include "gui/pair_list_form.h"
@@ -23,7 +24,7 @@ int main(int argc, char** argv) {
   }
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
-  QApplication::setApplicationName("Tempoink");
+  SetUpDesktopApplication(app);
   const std::string out = std::string(argv[2]) + "/";
   StreamUi ui(std::cerr);
   MainFormEnv env;
@@ -36,7 +37,7 @@ int main(int argc, char** argv) {
   TOptionDlg options(form.Session(), ui, &form);
   TPairListForm pairList({&form.Session().comments, [&] { return form.Session().Flist.Items(); },
                           [&] { return form.Session().OpenDialogInitialFolder; }, form.SettingsPath(), &ui});
-  TReadMeForm readMe(env.programFolder, &ui);
+  TReadMeForm readMe(env.programFolder + "readme.txt", &ui);
   form.SetWindows(nullptr, &options, &pairList, &readMe);
   form.resize(760, 560);
   form.show();

@@ -160,6 +160,17 @@ TEST(Settings, ReadAndWriteTheCommentListSize) {
   EXPECT_EQ(ReadPairListSize(IniFile(dir.file("a.ini"))).Width, 512);
 }
 
+TEST(Settings, CutALongCommonCommentAtACharacterBoundary) {
+  TempDir dir;
+  // 1023 double-byte characters and one more whose second byte lies past
+  // the reader's 2047-byte limit.
+  std::string comment;
+  for (int i = 0; i < 1024; ++i) comment += "\x93\xFA";
+  const AppSettings s =
+      ReadSettings(IniFile(dir.write("a.ini", "[Comment]\nComMessage=" + comment + "\n")), dir.path(), kScreen);
+  EXPECT_EQ(s.CommentComMessage, comment.substr(0, 2046));
+}
+
 // A hand-edited value outside its key's range: the rule of its control where
 // there is one, else the key's default; and so it is written back.
 struct OutOfRange {

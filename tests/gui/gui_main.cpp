@@ -4,10 +4,12 @@
 #include <QApplication>
 #include <cstdlib>
 
+#include "gui/desktop_setup.h"
+
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
-  QApplication::setApplicationName("Tempoink");
+  tempoink::SetUpDesktopApplication(app);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

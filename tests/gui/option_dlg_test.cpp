@@ -50,6 +50,15 @@ TEST(TheFontList, KeepsScalableHorizontalFacesWithTheirCharacterSets) {
   EXPECT_EQ(list[2].charset, 0);
 }
 
+TEST(TheFontList, NamesFamiliesAsUsersKnowThem) {
+  const std::vector<FontEntry> list =
+      MakeFontList({{"URW Gothic [UKWN]", true, false}, {"URW Gothic [urw]", true, false}, {"Sans Serif", true, false},
+                    {"Monospace", true, false}, {"Serif", true, false}, {"IPAPGothic", true, true}});
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].name, "IPAPGothic");
+  EXPECT_EQ(list[1].name, "URW Gothic");
+}
+
 TEST_F(Options, FillsEveryPageFromTheSettings) {
   settings.OptionLastPage = 2;
   settings.DateTimeWhen = 3;

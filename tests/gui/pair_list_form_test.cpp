@@ -100,7 +100,7 @@ class MainWindowDialogs : public ::testing::Test {
     env.clock = [] { return 40000.0; };
     env.lowColourDisplay = [] { return false; };
     form = std::make_unique<TMainForm>(env);
-    readMe = std::make_unique<TReadMeForm>(program.path(), &ui);
+    readMe = std::make_unique<TReadMeForm>(program.file("readme.txt"), &ui);
     form->SetWindows(&progress, nullptr, nullptr, readMe.get());
   }
   TempDir program, photos;

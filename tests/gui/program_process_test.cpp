@@ -68,5 +68,41 @@ TEST(TheUnattendedProgram, StampsWithoutADisplayAndSucceeds) {
   EXPECT_NE(ReadAll(photo), original);
 }
 
+// Installed into a prefix, as a desktop application: the menu entry is
+// valid, and the copy keeps its settings in the user's configuration folder.
+TEST(TheInstalledProgram, KeepsItsSettingsInTheUsersConfigurationFolder) {
+  TempDir dir;
+  const std::string prefix = dir.file("prefix");
+  const std::string install = "cmake --install \"" + std::string(TEMPOINK_BUILD_DIR) + "\" --prefix \"" + prefix +
+                              "\" > /dev/null";
+  ASSERT_EQ(std::system(install.c_str()), 0);
+  for (const char* file : {"bin/tempoink", "bin/tempoink-cli", "share/tempoink/readme.txt",
+                           "share/applications/tempoink.desktop", "share/icons/hicolor/scalable/apps/tempoink.svg",
+                           "share/man/man1/tempoink-cli.1"})
+    EXPECT_TRUE(std::filesystem::exists(prefix + "/" + file)) << file;
+  if (std::system("command -v desktop-file-validate > /dev/null") == 0) {
+    const std::string validate = "desktop-file-validate \"" + prefix + "/share/applications/tempoink.desktop\"";
+    EXPECT_EQ(std::system(validate.c_str()), 0);
+  }
+  // An unattended run of the installed copy, as whoever runs the tests.
+  std::filesystem::create_directory(dir.file("home"));
+  const std::string photo = dir.write("home/photo.jpg", JpegBytes(64, 48));
+  const std::string run = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XDG_CONFIG_HOME HOME=\"" +
+                          dir.file("home") + "\" \"" + prefix + "/bin/tempoink\" \"" + photo + "\" /A 2> /dev/null";
+  EXPECT_EQ(std::system(run.c_str()), 0);
+  EXPECT_TRUE(std::filesystem::exists(dir.file("home/.config/tempoink/Tempoink.ini")));
+  EXPECT_FALSE(std::filesystem::exists(prefix + "/bin/Tempoink.ini"));
+  // The headless tool reads the same file: date names from it.
+  dir.write("home/.config/tempoink/Tempoink.ini",
+            std::string("[File]\nSaveFileName=2\n[DateTime]\nWhen=0\n[Font]\nName=DejaVu Sans\n"));
+  std::filesystem::create_directory(dir.file("out"));
+  const std::string stamp = "env -u XDG_CONFIG_HOME HOME=\"" + dir.file("home") + "\" \"" + prefix +
+                            "/bin/tempoink-cli\" stamp \"" + photo + "\" --out \"" + dir.file("out") + "\" > " +
+                            dir.file("stamp.txt");
+  EXPECT_EQ(std::system(stamp.c_str()), 0);
+  EXPECT_NE(ReadAll(dir.file("stamp.txt")).find(dir.file("out/") + "2"), std::string::npos)
+      << ReadAll(dir.file("stamp.txt"));
+}
+
 }  // namespace
 }  // namespace tempoink

@@ -20,7 +20,7 @@ TEST(TheReadMe, TurnsEveryLineBreakIntoCrLf) {
 TEST(TheReadMe, ReloadsOnlyAChangedFileAndReportsAMissingOne) {
   TempDir dir;
   ScriptedUi ui;
-  TReadMeForm form(dir.path(), &ui);
+  TReadMeForm form(dir.file("readme.txt"), &ui);
   form.FormActivate();
   ASSERT_EQ(ui.shown.size(), 1u);
   EXPECT_EQ(ui.shown[0].text, "ファイル " + dir.file("readme.txt") + " は開けません.");
@@ -40,7 +40,7 @@ TEST(TheReadMe, ReloadsOnlyAChangedFileAndReportsAMissingOne) {
 
 TEST(TheReadMe, ClosesOnAPressOnTheMiddlePanel) {
   TempDir dir;
-  TReadMeForm form(dir.path(), nullptr);
+  TReadMeForm form(dir.file("readme.txt"), nullptr);
   form.resize(500, 460);
   form.show();
   form.RSB1Resize();

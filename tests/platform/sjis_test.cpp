@@ -21,5 +21,21 @@ TEST(ShiftJis, MarksWhatCannotBeConverted) {
   EXPECT_EQ(SjisToUtf8(""), "");
 }
 
+TEST(ShiftJis, CutsOnlyAtACharacterBoundary) {
+  // "日本" then a lone lead byte that a byte limit left without its partner.
+  EXPECT_EQ(CutAtSjisCharacter("\x93\xFA\x96\x7B\x8C"), "\x93\xFA\x96\x7B");
+  // A second byte in the single-byte range is still a second byte.
+  EXPECT_EQ(CutAtSjisCharacter("a\x81\x40\x81"), "a\x81\x40");
+  EXPECT_EQ(CutAtSjisCharacter("abc\xB1"), "abc\xB1");  // half-width kana stands alone
+}
+
+TEST(FileNames, ShowAsUtf8OrAsCodePage932WhenTheyAreNotUtf8) {
+  EXPECT_EQ(FileNameForDisplay("写真１.jpg"), "写真１.jpg");
+  EXPECT_EQ(FileNameForDisplay("\x8E\xCA\x90\x5E.jpg"), "写真.jpg");
+  EXPECT_TRUE(IsValidUtf8("運動会.jpg"));
+  EXPECT_FALSE(IsValidUtf8("caf\xE9.jpg"));
+  EXPECT_EQ(ToValidUtf8("caf\xE9"), "caf\xEF\xBF\xBD");
+}
+
 }  // namespace
 }  // namespace tempoink
