@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "photoinfo/dsc_data.h"
+#include "photoinfo/jpeg_metadata.h"
 #include "platform/bitmap.h"
 
 namespace tempoink {
@@ -25,6 +26,9 @@ struct DocumentState {
   // The source's bytes through the end of its Exif segment, read with
   // CurrentDscData (so it always belongs to the current photo).
   std::vector<uint8_t> ExifHeader;
+  // The source's colour profile, XMP and IPTC segments, carried into JPEG
+  // output (from a JPEG source only).
+  std::vector<MetadataSegment> Metadata;
   Bitmap SourceBitmap;  // as decoded, never stamped
   Bitmap WorkBitmap;    // as shown, stamped and saved
 };

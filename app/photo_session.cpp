@@ -7,6 +7,8 @@
 #include <optional>
 
 #include "app/long_path_name.h"
+#include "output/rotation.h"
+#include "photoinfo/jpeg_metadata.h"
 #include "photoinfo/read_dsc_info.h"
 #include "photoinfo/shooting_info.h"
 #include "platform/bmp_file.h"
@@ -24,6 +26,8 @@ struct LoadedPhoto {
   Bitmap bitmap;
   TDscData record;
   std::vector<uint8_t> exifHeader;
+  ExifOrientationField orientationField;
+  std::vector<MetadataSegment> metadata;
   int32_t quality = 100;
 };
 
@@ -31,6 +35,21 @@ class LoadError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// A photo stored sideways or mirrored, with the Exif Orientation tag saying
+// how to show it, is turned upright at once: the view, the stamp's corner,
+// its margins and the print size all apply to the photo as people see it.
+// Its kept Exif header and XMP then say 1, as the pixels now stand.
+void standUpright(LoadedPhoto& photo) {
+  const int orientation = photo.record.Orientation;
+  if (orientation < 2 || orientation > 8) return;
+  OrientUpright(photo.bitmap, orientation);
+  if (photo.orientationField.offset >= 0)
+    SetExifOrientationToOne(photo.exifHeader, static_cast<std::size_t>(photo.orientationField.offset),
+                            photo.orientationField.bigEndian);
+  for (MetadataSegment& segment : photo.metadata)
+    if (segment.kind == MetadataKind::Xmp) SetXmpOrientationToOne(segment.bytes);
+}
 
 }  // namespace
 
@@ -74,11 +93,13 @@ bool PhotoSession::LoadPhoto(const std::string& path) {
   // data that is missing or wrong is a file that cannot be read, never a
   // photo with a grey part to stamp; anything else goes to the general box.
   try {
-    next.record = ReadDscInfo(path, &next.exifHeader);
+    next.record = ReadDscInfo(path, &next.exifHeader, &next.orientationField);
     if (jpeg) {
       next.bitmap = jpeg->Decode(1);
       const int64_t raw = static_cast<int64_t>(next.bitmap.Width()) * next.bitmap.Height() * 3;
       next.quality = EstimateSourceQuality(raw, static_cast<int64_t>(jpeg->FileSize()), next.record);
+      next.metadata = CollectMetadata(jpeg->Bytes());
+      if (settings.PhotoOrientation) standUpright(next);
     }
   } catch (const JpegError&) {
     showLoadFailure(path);
@@ -97,6 +118,7 @@ bool PhotoSession::LoadPhoto(const std::string& path) {
   jpeg.reset();
   doc.CurrentDscData = std::move(next.record);
   doc.ExifHeader = std::move(next.exifHeader);
+  doc.Metadata = std::move(next.metadata);
   if (KeepSourceCopy) {
     doc.SourceBitmap = std::move(next.bitmap);
     doc.WorkBitmap = doc.SourceBitmap;

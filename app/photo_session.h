@@ -5,7 +5,9 @@
 // program both drive one of these; windows only read their controls into
 // the settings, call a command and show what it reports through the view.
 
+#include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -128,6 +130,7 @@ class PhotoSession {
   // The backup the save to path makes, by the backup rule; empty for none.
   SaveLedger::Backup backupFor(const std::string& path) const;
   void notice(const std::string& text);
+  std::vector<std::span<const uint8_t>> metadataToKeep(std::size_t headerSize) const;
   // The save dialog as saving under a name and the folder batch open it.
   FileDialogRequest saveDialogRequest() const;
 

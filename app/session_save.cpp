@@ -67,12 +67,23 @@ PhotoSession::WriteResult PhotoSession::saveBytes(const std::string& path, const
     }
     const EncodedJpeg encoded =
         EncodeJpegBuffer(doc.WorkBitmap, JpegQualityFor(settings.JpegQuality, doc.SourceQuality).value_or(100));
-    if (doc.CurrentDscData.Kind == kKindExif && settings.FileExifHeaderRestore && !doc.ExifHeader.empty())
-      return written(WriteJpegWithExifHeader(path, doc.ExifHeader, encoded.bytes(), fileTime, backup));
-    return written(WriteOutputFile(path, encoded.bytes(), fileTime, backup));
+    const bool withHeader =
+        doc.CurrentDscData.Kind == kKindExif && settings.FileExifHeaderRestore && !doc.ExifHeader.empty();
+    const std::span<const uint8_t> header = withHeader ? std::span<const uint8_t>(doc.ExifHeader) : std::span<const uint8_t>();
+    return written(WriteJpegFile(path, header, encoded.bytes(), metadataToKeep(header.size()), fileTime, backup));
   } catch (const std::exception&) {
     return WriteResult::Failed;
   }
+}
+
+std::vector<std::span<const uint8_t>> PhotoSession::metadataToKeep(std::size_t headerSize) const {
+  // A JPEG source's colour profile, XMP and IPTC, except what the kept Exif
+  // header holds already (segments before the Exif segment).
+  std::vector<std::span<const uint8_t>> keep;
+  if (!settings.PhotoKeepMetadata || doc.IsBmp) return keep;
+  for (const MetadataSegment& segment : doc.Metadata)
+    if (segment.offset >= headerSize) keep.emplace_back(segment.bytes);
+  return keep;
 }
 
 void PhotoSession::notice(const std::string& text) {

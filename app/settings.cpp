@@ -121,6 +121,8 @@ AppSettings ReadSettings(const IniFile& ini, const std::string& programFolder, S
   s.CommentSelect = ClampChoice(ini.ReadInteger("Comment", "Select", 0), 2);
   // The reader stops at 2047 bytes: never inside a double-byte character.
   s.CommentComMessage = CutAtSjisCharacter(ini.ReadString("Comment", "ComMessage", ""));
+  s.PhotoOrientation = ini.ReadBool("Photo", "Orientation", true);
+  s.PhotoKeepMetadata = ini.ReadBool("Photo", "KeepMetadata", true);
   return s;
 }
 
@@ -166,6 +168,8 @@ void WriteSettings(IniFile& ini, const AppSettings& s) {
   ini.WriteInteger("BasicInfo", "SFZ", s.BasicInfoSfz);
   ini.WriteInteger("Comment", "Select", s.CommentSelect);
   ini.WriteString("Comment", "ComMessage", s.CommentComMessage);
+  ini.WriteBool("Photo", "Orientation", s.PhotoOrientation);
+  ini.WriteBool("Photo", "KeepMetadata", s.PhotoKeepMetadata);
 }
 
 PairListSize ReadPairListSize(const IniFile& ini) {

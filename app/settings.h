@@ -58,6 +58,10 @@ struct AppSettings {
   int32_t BasicInfoSfz = 0;
   int32_t CommentSelect = 0;
   std::string CommentComMessage;  // CP932 bytes
+  // [Photo] Orientation: turn a photo upright by its Exif Orientation tag.
+  bool PhotoOrientation = true;
+  // [Photo] KeepMetadata: carry the colour profile, XMP and IPTC over.
+  bool PhotoKeepMetadata = true;
 
   StampPalette Palette;
 };

@@ -4,9 +4,11 @@
 #include <sstream>
 
 #include "cli/json_text.h"
+#include "photoinfo/jpeg_metadata.h"
 #include "photoinfo/read_dsc_info.h"
 #include "photoinfo/shooting_info.h"
 #include "platform/bmp_file.h"
+#include "platform/file_read.h"
 #include "platform/jpeg_codec.h"
 #include "platform/sjis.h"
 
@@ -19,6 +21,18 @@ namespace {
 std::string fileFields(const std::string& file) {
   if (IsValidUtf8(file)) return "\"file\":" + JsonString(file);
   return "\"file\":" + JsonString(file) + ",\"fileNameNotUtf8\":true,\"fileNameHex\":\"" + HexBytes(file) + "\"";
+}
+
+// The colour profile's description from the segments before the scan;
+// empty for a BMP, or a photo without a profile.
+std::string iccDescription(const std::string& file) {
+  if (HasBmpExtension(file)) return {};
+  // The segments that come before the picture data fit in the first MiBs.
+  constexpr std::size_t kHeadLimit = std::size_t{16} << 20;
+  const std::optional<std::string> head = ReadRegularFileStart(file, kHeadLimit);
+  if (!head) return {};
+  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(head->data()), head->size());
+  return IccProfileDescription(AssembleIccProfile(bytes));
 }
 
 }  // namespace
@@ -54,7 +68,9 @@ std::string InfoJsonLine(const std::string& file, bool decode) {
          << ",\"flash\":" << d.Flash << ",\"iso\":" << d.Iso
          << ",\"exposureBias\":" << JsonString(SjisToUtf8(d.ExposureBias))
          << ",\"quality\":" << JsonString(d.Quality)
-         << ",\"shootingInfo\":" << JsonString(SjisToUtf8(BuildShootingInfo(d))) << decoded << "}";
+         << ",\"shootingInfo\":" << JsonString(SjisToUtf8(BuildShootingInfo(d)))
+         << ",\"orientation\":" << d.Orientation << ",\"iccProfile\":" << JsonString(iccDescription(file)) << decoded
+         << "}";
   } catch (const std::exception& e) {
     return "{" + fileFields(file) + ",\"error\":" + JsonString(e.what()) + "}";
   }

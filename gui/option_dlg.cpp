@@ -19,6 +19,9 @@
 namespace tempoink {
 namespace {
 
+// Room below the designed pages for the added rows of settings.
+constexpr int kExtraHeight = 40;
+
 QLabel* label(const char* text, QWidget* parent, int x, int y, int w, int h) {
   auto* l = new QLabel(QString::fromUtf8(text), parent);
   l->setGeometry(x, y, w, h);
@@ -31,10 +34,11 @@ TOptionDlg::TOptionDlg(PhotoSession& session, UiSeam& ui, QWidget* parent)
     : QDialog(parent), m_session(session), m_settings(session.settings), m_ui(ui), m_backdrop(MakeBackdrop()) {
   setWindowTitle("Tempoink オプションの設定");
   setModal(true);
-  setFixedSize(358, 289);
+  // Taller than designed by the two rows of photo settings on the file page.
+  setFixedSize(358, 289 + kExtraHeight);
   setFont(UiFont(12));
   OptionBook = new QTabWidget(this);
-  OptionBook->setGeometry(0, 0, 358, 289);
+  OptionBook->setGeometry(0, 0, 358, 289 + kExtraHeight);
   OptionBook->setUsesScrollButtons(false);
   OptionBook->setStyleSheet("QTabBar::tab { padding: 3px 5px; }");
   StampFormatPage = new QWidget;
@@ -54,10 +58,10 @@ TOptionDlg::TOptionDlg(PhotoSession& session, UiSeam& ui, QWidget* parent)
   buildMarginPage();
 
   OkBtn = new QPushButton("OK", this);
-  OkBtn->setGeometry(59, 254, 75, 25);
+  OkBtn->setGeometry(59, 254 + kExtraHeight, 75, 25);
   OkBtn->setDefault(true);
   CancelBtn = new QPushButton("キャンセル", this);
-  CancelBtn->setGeometry(200, 254, 89, 25);
+  CancelBtn->setGeometry(200, 254 + kExtraHeight, 89, 25);
   connect(OkBtn, &QPushButton::clicked, this, [this] {
     OkBtnClick();
     accept();
@@ -151,6 +155,10 @@ void TOptionDlg::buildFilePage() {
   radioGroup(SaveDialogFolder, {"読み込みフォルダにリンク", "最後に保存したフォルダ"});
   ExifSaveBox = new QCheckBox("Exif(DCF)ファイルの場合ヘッダ部分を保存する", p);
   ExifSaveBox->setGeometry(24, 208, 265, 17);
+  OrientationBox = new QCheckBox("Exif の回転情報に従う", p);
+  OrientationBox->setGeometry(24, 228, 300, 17);
+  KeepMetadataBox = new QCheckBox("カラープロファイル・XMP・IPTC を残す", p);
+  KeepMetadataBox->setGeometry(24, 248, 300, 17);
 }
 
 void TOptionDlg::buildQualityPage() {
@@ -232,6 +240,8 @@ void TOptionDlg::FormShow() {
   Select(Group(SaveDialogFolder), m_settings.FileSaveDialogFolder);
   SaveFileNameClick();
   ExifSaveBox->setChecked(m_settings.FileExifHeaderRestore);
+  OrientationBox->setChecked(m_settings.PhotoOrientation);
+  KeepMetadataBox->setChecked(m_settings.PhotoKeepMetadata);
   yyyyBox->setChecked(m_settings.FileYyyy);
   yyyyBoxClick();
   Select(Group(SaveQuality), m_settings.JpegQuality);
@@ -311,6 +321,8 @@ void TOptionDlg::OkBtnClick() {
   m_settings.FileSaveFileDate = Index(Group(SaveFileDate));
   m_settings.FileSaveDialogFolder = Index(Group(SaveDialogFolder));
   m_settings.FileExifHeaderRestore = ExifSaveBox->isChecked();
+  m_settings.PhotoOrientation = OrientationBox->isChecked();
+  m_settings.PhotoKeepMetadata = KeepMetadataBox->isChecked();
   m_settings.FileYyyy = yyyyBox->isChecked();
   m_settings.JpegQuality = Index(Group(SaveQuality));
   m_settings.DateTimeMaginUnit = Index(Group(MarginUnit));

@@ -73,6 +73,8 @@ class TOptionDlg : public QDialog {
   QGroupBox *When, *DateFormat, *TimeFormat, *BasicInfo, *SaveFileName, *SaveFileExtention, *SaveFileDate,
       *SaveDialogFolder, *SaveQuality, *MarginUnit, *FontSizeSel;
   QCheckBox *SecUmu, *yyyyBox, *ExifSaveBox;
+  // [Photo] Orientation and KeepMetadata, on the file page.
+  QCheckBox *OrientationBox, *KeepMetadataBox;
   QLabel *LRLabel, *TBLabel;
   MarginSpin *LRSpin, *TBSpin;
   QComboBox *FontNameList, *FontStyle;

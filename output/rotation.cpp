@@ -101,4 +101,42 @@ void RotateBitmap(Bitmap& bitmap, bool clockwise, const std::function<void(int)>
   bitmap = std::move(turned);
 }
 
+void MirrorBitmap(Bitmap& bitmap, bool leftToRight) {
+  bitmap.ConvertTo24();
+  const int w = bitmap.Width(), h = bitmap.Height();
+  if (leftToRight) {
+    for (int y = 0; y < h; ++y) {
+      uint8_t* row = bitmap.ScanLine(y);
+      for (int a = 0, b = w - 1; a < b; ++a, --b) std::swap_ranges(row + 3 * a, row + 3 * a + 3, row + 3 * b);
+    }
+  } else {
+    const std::size_t bytes = static_cast<std::size_t>(w) * 3;
+    for (int a = 0, b = h - 1; a < b; ++a, --b) std::swap_ranges(bitmap.ScanLine(a), bitmap.ScanLine(a) + bytes,
+                                                                 bitmap.ScanLine(b));
+  }
+}
+
+void OrientUpright(Bitmap& bitmap, int orientation) {
+  // Each value as a turn (clockwise for 5, 6 and 7) and a mirror after it.
+  switch (orientation) {
+    case 2: MirrorBitmap(bitmap, true); break;
+    case 3:
+      MirrorBitmap(bitmap, true);
+      MirrorBitmap(bitmap, false);
+      break;
+    case 4: MirrorBitmap(bitmap, false); break;
+    case 5:  // transposed
+      RotateBitmap(bitmap, true);
+      MirrorBitmap(bitmap, true);
+      break;
+    case 6: RotateBitmap(bitmap, true); break;
+    case 7:  // transversed
+      RotateBitmap(bitmap, true);
+      MirrorBitmap(bitmap, false);
+      break;
+    case 8: RotateBitmap(bitmap, false); break;
+    default: break;
+  }
+}
+
 }  // namespace tempoink

@@ -19,4 +19,13 @@ std::string FullRotationBar();
 // allocated; the bitmap is then unchanged.
 void RotateBitmap(Bitmap& bitmap, bool clockwise, const std::function<void(int)>& rowStarted = {});
 
+// Mirrors a 24-bit bitmap in place: left to right, or top to bottom.
+void MirrorBitmap(Bitmap& bitmap, bool leftToRight);
+
+// Turns and mirrors the stored pixels of a photo so that they stand as the
+// Exif Orientation value (1 to 8) says viewers show them; other values leave
+// the bitmap alone. Only moves pixels (lossless). Throws BitmapError as
+// RotateBitmap does.
+void OrientUpright(Bitmap& bitmap, int orientation);
+
 }  // namespace tempoink

@@ -72,14 +72,32 @@ bool WriteOutputFile(const std::string& path, std::span<const uint8_t> bytes, st
   return ReplaceFileContents(path, bytes.data(), bytes.size(), {evenSecondsOf(fileTime), backupPath});
 }
 
+bool WriteJpegFile(const std::string& path, std::span<const uint8_t> exifHeader, std::span<const uint8_t> encoded,
+                   const std::vector<std::span<const uint8_t>>& metadata, std::optional<TDateTime> fileTime,
+                   const std::string& backupPath) {
+  // SOI and the 18-byte JFIF segment: what the comment segment replaces, or
+  // what the metadata follows.
+  constexpr std::size_t kOpening = 20;
+  if (!exifHeader.empty() || !metadata.empty()) checkJfifOpening(encoded);
+  std::vector<FilePart> parts;
+  if (!exifHeader.empty()) {
+    parts.push_back({exifHeader.data(), exifHeader.size()});
+    parts.push_back({kStampComment, kStampCommentSize});
+    parts.push_back({encoded.data() + kStampCommentSize, kOpening - kStampCommentSize});
+  } else {
+    parts.push_back({encoded.data(), metadata.empty() ? encoded.size() : kOpening});
+  }
+  for (std::span<const uint8_t> segment : metadata) parts.push_back({segment.data(), segment.size()});
+  if (!exifHeader.empty() || !metadata.empty())
+    parts.push_back({encoded.data() + kOpening, encoded.size() - kOpening});
+  return ReplaceFileParts(path, parts, {evenSecondsOf(fileTime), backupPath});
+}
+
 bool WriteJpegWithExifHeader(const std::string& path, std::span<const uint8_t> exifHeader,
                              std::span<const uint8_t> encoded, std::optional<TDateTime> fileTime,
                              const std::string& backupPath) {
-  checkJfifOpening(encoded);
-  return ReplaceFileParts(path,
-                          {FilePart{exifHeader.data(), exifHeader.size()}, FilePart{kStampComment, kStampCommentSize},
-                           FilePart{encoded.data() + kStampCommentSize, encoded.size() - kStampCommentSize}},
-                          {evenSecondsOf(fileTime), backupPath});
+  if (exifHeader.empty()) throw std::runtime_error("no Exif header to write");
+  return WriteJpegFile(path, exifHeader, encoded, {}, fileTime, backupPath);
 }
 
 }  // namespace tempoink

@@ -24,9 +24,18 @@ std::optional<int> JpegQualityFor(int jpegQuality, int sourceQuality);
 // The extension of path fits the output: ".bmp" for 4, ".jp*" otherwise.
 bool SaveExtensionFits(const std::string& path, int jpegQuality);
 
-// Writes the header, the stamp comment over the encoder's first 19 bytes, and
-// the rest of the encoder's output. Throws std::runtime_error when the
+// Writes a JPEG save: with the source's Exif header, the header, the stamp
+// comment over the encoder's first 19 bytes and the rest of the encoder's
+// output; without it, the encoder's output. The metadata segments (colour
+// profile, XMP, IPTC) go in unchanged and in their order right after the
+// comment segment (or the encoder's SOI and JFIF segment); without any, the
+// file is exactly the plain layout. Throws std::runtime_error when the
 // encoder's output does not open with SOI and a JFIF segment.
+bool WriteJpegFile(const std::string& path, std::span<const uint8_t> exifHeader, std::span<const uint8_t> encoded,
+                   const std::vector<std::span<const uint8_t>>& metadata, std::optional<TDateTime> fileTime,
+                   const std::string& backupPath = {});
+
+// The same with the Exif header and no metadata.
 bool WriteJpegWithExifHeader(const std::string& path, std::span<const uint8_t> exifHeader,
                              std::span<const uint8_t> encoded, std::optional<TDateTime> fileTime,
                              const std::string& backupPath = {});

@@ -43,6 +43,9 @@ struct TDscData {
   std::string ExposureBias;
   std::string Quality;
   std::string KindText = DscKindTexts[kKindUnknown];
+  // The Exif Orientation tag (1 to 8; 0 without one): how the stored pixels
+  // are to be turned or mirrored to stand upright.
+  int32_t Orientation = 0;
 
   bool operator==(const TDscData&) const = default;
 };

@@ -17,6 +17,7 @@
 namespace tempoink {
 namespace {
 
+constexpr uint16_t kTagOrientation = 0x0112;
 constexpr uint16_t kTagExifIfdPointer = 0x8769;
 constexpr uint16_t kTagExposureTime = 0x829A;
 constexpr uint16_t kTagFNumber = 0x829D;
@@ -79,10 +80,14 @@ void ReadExif(ReadingState& s, int64_t exifPos) {
   for (int i = 0; i < n; ++i) {
     int64_t entry = ifd0 + 2 + i * kIfdEntrySize;
     if (EntryPastWindow(entry)) break;
-    if (w.ReadU16(entry, be) == kTagExifIfdPointer) {
+    const uint16_t tag = w.ReadU16(entry, be);
+    if (tag == kTagExifIfdPointer && !hasExifIfd) {
       exifIfd = t + w.ReadU32(entry + 8, be);
       hasExifIfd = true;
-      break;
+    } else if (tag == kTagOrientation && s.orientationAt < 0) {
+      // A SHORT in the entry; saving patches it in place.
+      s.record.Orientation = w.ReadU16(entry + 8, be);
+      s.orientationAt = entry + 8;
     }
   }
 

@@ -92,11 +92,12 @@ DscDetection DetectDscInfo(const HeadWindow& w, bool isBmp) {
     if (!s.recognised && jfifFirst) s.record.Kind = kKindJfifNoDate;
   }
   s.record.KindText = DscKindTexts[s.record.Kind];
-  return {s.record, s.exifHeaderSize};
+  return {s.record, s.exifHeaderSize, s.orientationAt, s.bigEndian};
 }
 
-TDscData ReadDscInfo(const std::string& path, std::vector<uint8_t>* exifHeader) {
+TDscData ReadDscInfo(const std::string& path, std::vector<uint8_t>* exifHeader, ExifOrientationField* orientation) {
   if (exifHeader) exifHeader->clear();
+  if (orientation) *orientation = {};
   std::vector<uint8_t> head(static_cast<std::size_t>(HeadWindow::kSize));
   std::size_t got = 0;
   {
@@ -116,6 +117,9 @@ TDscData ReadDscInfo(const std::string& path, std::vector<uint8_t>* exifHeader) 
     if (std::fread(copy.data(), 1, copy.size(), f.get()) != copy.size())
       throw DscReadError(path + ": the Exif segment runs past the end of the file");
     if (exifHeader) *exifHeader = std::move(copy);
+    // Only a value inside the copy can be set there.
+    if (orientation && found.orientationAt >= 0 && found.orientationAt + 2 <= found.exifHeaderSize)
+      *orientation = {found.orientationAt, found.bigEndian};
   }
   if (UsesFileTime(record.Kind)) record.ShotDate = FileDosDateTime(path).value_or(0);
   record.KindText = DscKindTexts[record.Kind];

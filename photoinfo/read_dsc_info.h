@@ -24,6 +24,17 @@ struct DscDetection {
   // Bytes from the file's start through the end of its Exif segment, when
   // the Exif reader ran; -1 otherwise.
   int64_t exifHeaderSize = -1;
+  // File offset of the Exif Orientation value (a 16-bit number in the
+  // segment's byte order); -1 without one.
+  int64_t orientationAt = -1;
+  bool bigEndian = false;
+};
+
+// Where the Orientation value lies in the kept Exif header, so saving can
+// set it in place.
+struct ExifOrientationField {
+  int64_t offset = -1;
+  bool bigEndian = false;
 };
 
 // The detection on a window. `isBmp`: the file name ends in ".BMP" (any case).
@@ -36,7 +47,8 @@ bool UsesFileTime(uint8_t kind);
 // (into `exifHeader`, which is emptied whenever no Exif segment was read), the
 // file-time fallback and the kind text. Throws DscReadError when the file
 // cannot be opened or read, or is shorter than its Exif header claims.
-TDscData ReadDscInfo(const std::string& path, std::vector<uint8_t>* exifHeader = nullptr);
+TDscData ReadDscInfo(const std::string& path, std::vector<uint8_t>* exifHeader = nullptr,
+                     ExifOrientationField* orientation = nullptr);
 
 // The extension test shared with the loader: ".BMP" in any letter case.
 bool HasBmpExtension(const std::string& path);

@@ -20,6 +20,8 @@ struct ReadingState {
   // Date parts, each kept as the low 16 bits of what the file says.
   uint16_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
   int64_t exifHeaderSize = -1;
+  // File offset of the Orientation tag's value in IFD0; -1 without one.
+  int64_t orientationAt = -1;
 
   void clearDateParts() { year = month = day = hour = minute = second = 0; }
   // The day count of the six parts; 0 when they are no valid date and time.

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace tempoink {
@@ -38,7 +39,9 @@ std::string ReadProblemText(ReadProblem problem) {
   return "cannot be read";
 }
 
-std::optional<std::string> ReadRegularFile(const std::string& path, std::size_t limit, ReadProblem* problem) {
+namespace {
+
+std::optional<std::string> readRegular(const std::string& path, std::size_t limit, bool partial, ReadProblem* problem) {
   auto fail = [&](ReadProblem p) -> std::optional<std::string> {
     if (problem) *problem = p;
     return std::nullopt;
@@ -50,7 +53,9 @@ std::optional<std::string> ReadRegularFile(const std::string& path, std::size_t 
   std::string content;
   char buffer[65536];
   for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    const std::size_t room = partial ? std::min(sizeof buffer, limit - content.size()) : sizeof buffer;
+    if (room == 0) break;
+    const ssize_t n = ::read(fd, buffer, room);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       ::close(fd);
@@ -66,6 +71,16 @@ std::optional<std::string> ReadRegularFile(const std::string& path, std::size_t 
   ::close(fd);
   if (problem) *problem = ReadProblem::None;
   return content;
+}
+
+}  // namespace
+
+std::optional<std::string> ReadRegularFile(const std::string& path, std::size_t limit, ReadProblem* problem) {
+  return readRegular(path, limit, false, problem);
+}
+
+std::optional<std::string> ReadRegularFileStart(const std::string& path, std::size_t limit, ReadProblem* problem) {
+  return readRegular(path, limit, true, problem);
 }
 
 }  // namespace tempoink

@@ -24,6 +24,11 @@ std::string ReadProblemText(ReadProblem problem);
 std::optional<std::string> ReadRegularFile(const std::string& path, std::size_t limit,
                                            ReadProblem* problem = nullptr);
 
+// The first bytes of a regular file, at most `limit` of them (a larger file
+// is not refused, only read in part).
+std::optional<std::string> ReadRegularFileStart(const std::string& path, std::size_t limit,
+                                                ReadProblem* problem = nullptr);
+
 // Text files the program reads whole: settings, comment lists, the read-me.
 inline constexpr std::size_t kMaxTextFileSize = std::size_t{4} << 20;
 

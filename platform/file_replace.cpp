@@ -133,10 +133,11 @@ bool KeepFileAs(const std::string& path, const std::string& copy) {
 }
 
 bool ReplaceFileContents(const std::string& path, const void* data, std::size_t size, const ReplaceOptions& options) {
-  return ReplaceFileParts(path, {FilePart{data, size}}, options);
+  const FilePart part{data, size};
+  return ReplaceFileParts(path, std::span<const FilePart>(&part, 1), options);
 }
 
-bool ReplaceFileParts(const std::string& path, std::initializer_list<FilePart> parts, const ReplaceOptions& options) {
+bool ReplaceFileParts(const std::string& path, std::span<const FilePart> parts, const ReplaceOptions& options) {
   // Keep the permissions of the file being replaced; a new file gets the
   // usual ones for the user's umask. A write-protected file stays as it is:
   // the check is on the mode, so it holds for root too.

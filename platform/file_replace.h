@@ -6,7 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
+#include <span>
 #include <optional>
 #include <string>
 
@@ -32,8 +32,7 @@ struct ReplaceOptions {
 // (if any) is untouched and no temporary file or new backup is left behind.
 // A file whose mode gives its owner no write permission is never replaced,
 // whoever runs the program.
-bool ReplaceFileParts(const std::string& path, std::initializer_list<FilePart> parts,
-                      const ReplaceOptions& options = {});
+bool ReplaceFileParts(const std::string& path, std::span<const FilePart> parts, const ReplaceOptions& options = {});
 bool ReplaceFileContents(const std::string& path, const void* data, std::size_t size,
                          const ReplaceOptions& options = {});
 

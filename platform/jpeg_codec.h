@@ -32,6 +32,8 @@ class JpegImage {
   int Width() const { return m_width; }
   int Height() const { return m_height; }
   std::size_t FileSize() const { return m_size; }
+  // The whole stream as read.
+  std::span<const uint8_t> Bytes() const { return {m_bytes.data(), m_size}; }
 
   // Decodes to 24-bit pixels at 1/scale of the size (scale 1, 2, 4 or 8).
   // A stream cut short is an error, not a grey lower part.

@@ -108,7 +108,7 @@ TEST(TheCli, PrintsTheWholeRecordOfAnExifPhoto) {
                        "\",\"kind\":0,\"kindText\":\"Exif\",\"shotDate\":37716.254953703705,"
                        "\"shotDateText\":\"2003-04-05 06:07:08\",\"shutterUs\":0,\"fNumberX10\":28,\"focalX10\":0,"
                        "\"flash\":1,\"iso\":0,\"exposureBias\":\"±0EV\",\"quality\":\"\","
-                       "\"shootingInfo\":\"±0EV F2.8 FL\"}\n");
+                       "\"shootingInfo\":\"±0EV F2.8 FL\",\"orientation\":0,\"iccProfile\":\"\"}\n");
 }
 
 TEST(TheCli, DecodesOnRequestForTheSizeAndQuality) {

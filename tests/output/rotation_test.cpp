@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <utility>
+
 #include "tests/support/photo_fixtures.h"
 
 namespace tempoink {
@@ -62,6 +65,41 @@ TEST(TheRotationBar, FillsACellForEachTwentiethOfTheRows) {
   EXPECT_EQ(RotationBar(10, 100), "■■□□□□□□□□□□□□□□□□□□");
   EXPECT_EQ(FullRotationBar(), "■■■■■■■■■■■■■■■■■■■■");
 }
+
+// Where the pixel shown at (x, y) is stored, for a stored picture of w x h,
+// by the Exif Orientation value.
+std::pair<int, int> storedAt(int orientation, int x, int y, int w, int h) {
+  switch (orientation) {
+    case 2: return {w - 1 - x, y};
+    case 3: return {w - 1 - x, h - 1 - y};
+    case 4: return {x, h - 1 - y};
+    case 5: return {y, x};
+    case 6: return {y, h - 1 - x};
+    case 7: return {w - 1 - y, h - 1 - x};
+    case 8: return {w - 1 - y, x};
+    default: return {x, y};
+  }
+}
+
+class AnOrientation : public ::testing::TestWithParam<int> {};
+
+TEST_P(AnOrientation, StandsThePhotoUprightAsViewersShowIt) {
+  const int w = 37, h = 23;
+  const Bitmap stored = GradientBitmap(w, h);
+  Bitmap shown = stored;
+  OrientUpright(shown, GetParam());
+  const bool turned = GetParam() >= 5;
+  ASSERT_EQ(shown.Width(), turned ? h : w);
+  ASSERT_EQ(shown.Height(), turned ? w : h);
+  for (int y = 0; y < shown.Height(); ++y)
+    for (int x = 0; x < shown.Width(); ++x) {
+      const auto [sx, sy] = storedAt(GetParam(), x, y, w, h);
+      ASSERT_EQ(std::memcmp(shown.ScanLine(y) + 3 * x, stored.ScanLine(sy) + 3 * sx, 3), 0)
+          << "orientation " << GetParam() << " at " << x << "," << y;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, AnOrientation, ::testing::Range(1, 9));
 
 }  // namespace
 }  // namespace tempoink

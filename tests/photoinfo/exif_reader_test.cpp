@@ -47,6 +47,19 @@ TEST_P(AnExifReader, ReadsEveryTagOfAFullRecord) {
   EXPECT_EQ(d.FocalX10, 54);
 }
 
+TEST_P(AnExifReader, ReadsTheOrientationOfIfd0AndWhereItLies) {
+  const std::vector<uint8_t> bytes = ExifJpeg(dated().orientation(6).tiff());
+  const DscDetection found = DetectDscInfo(HeadWindow(bytes.data(), bytes.size()), false);
+  EXPECT_EQ(found.data.Orientation, 6);
+  ASSERT_GE(found.orientationAt, 0);
+  EXPECT_EQ(found.bigEndian, GetParam());
+  // The value in the file's byte order, inside the Exif segment.
+  const std::size_t at = static_cast<std::size_t>(found.orientationAt);
+  EXPECT_EQ(GetParam() ? bytes[at + 1] : bytes[at], 6);
+  EXPECT_LT(found.orientationAt, found.exifHeaderSize);
+  EXPECT_EQ(detect(dated()).Orientation, 0);
+}
+
 TEST_P(AnExifReader, PrefersApexValuesOverExposureTimeAndFNumber) {
   TDscData d = detect(dated()
                           .rational(kExposureTime, 1, 60)

@@ -51,8 +51,9 @@ class Bytes {
   std::vector<uint8_t> m_data;
 };
 
-// A TIFF structure with IFD0 holding only the Exif IFD pointer, and an Exif
-// IFD with the entries added, in the order added.
+// A TIFF structure with IFD0 holding the Exif IFD pointer (and the
+// Orientation tag when given), and an Exif IFD with the entries added, in
+// the order added.
 class ExifBuilder {
  public:
   explicit ExifBuilder(bool bigEndian) : m_be(bigEndian) {}
@@ -61,6 +62,10 @@ class ExifBuilder {
   ExifBuilder& rational(uint16_t tag, int32_t num, int32_t den) { return add({tag, 5, 0, {num, den}, {}}); }
   ExifBuilder& srational(uint16_t tag, int32_t num, int32_t den) { return add({tag, 10, 0, {num, den}, {}}); }
   ExifBuilder& ascii(uint16_t tag, const std::string& s) { return add({tag, 2, 0, {}, s}); }
+  ExifBuilder& orientation(uint16_t value) {
+    m_orientation = value;
+    return *this;
+  }
   // Leaves IFD0 without the pointer (its count then is 0).
   ExifBuilder& withoutExifIfd() {
     m_noPointer = true;
@@ -74,8 +79,16 @@ class ExifBuilder {
       b.u16(8, 0).u32(10, 0);
       return b.data();
     }
-    const uint32_t exifIfd = 8 + 2 + 12 + 4;
-    b.u16(8, 1).u16(10, 0x8769).u16(12, 4).u32(14, 1).u32(18, exifIfd).u32(22, 0);
+    // IFD0: Orientation (0x0112, a SHORT) before the pointer, as tags ascend.
+    const uint16_t ifd0Count = m_orientation ? 2 : 1;
+    const uint32_t exifIfd = 8 + 2 + 12 * ifd0Count + 4;
+    b.u16(8, ifd0Count);
+    std::size_t entry = 10;
+    if (m_orientation) {
+      b.u16(entry, 0x0112).u16(entry + 2, 3).u32(entry + 4, 1).u16(entry + 8, m_orientation);
+      entry += 12;
+    }
+    b.u16(entry, 0x8769).u16(entry + 2, 4).u32(entry + 4, 1).u32(entry + 8, exifIfd).u32(entry + 12, 0);
     std::size_t dataAt = exifIfd + 2 + 12 * m_entries.size() + 4;
     b.u16(exifIfd, static_cast<uint16_t>(m_entries.size()));
     for (std::size_t i = 0; i < m_entries.size(); ++i) {
@@ -111,6 +124,7 @@ class ExifBuilder {
   }
   bool m_be;
   bool m_noPointer = false;
+  uint16_t m_orientation = 0;
   std::vector<Entry> m_entries;
 };
 

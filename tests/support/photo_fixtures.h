@@ -49,14 +49,18 @@ inline Bitmap FlatBitmap(int w, int h, uint8_t value) {
 inline std::vector<uint8_t> JpegBytes(int w, int h, int quality = 90) { return EncodeJpeg(GradientBitmap(w, h), quality); }
 
 // The encoder's output with its JFIF segment replaced by an Exif segment
-// holding DateTimeOriginal.
-inline std::vector<uint8_t> ExifJpegBytes(int w, int h, const std::string& date = "2003:04:05 06:07:08") {
-  const std::vector<uint8_t> plain = JpegBytes(w, h);
-  std::vector<uint8_t> head = ExifJpeg(ExifBuilder(false).ascii(0x9003, date).tiff());
+// holding the TIFF structure given.
+inline std::vector<uint8_t> WithExifSegment(const std::vector<uint8_t>& plain, const std::vector<uint8_t>& tiff) {
+  std::vector<uint8_t> head = ExifJpeg(tiff);
   head.resize(head.size() - 2);  // drop its EOI
   // The plain stream after SOI and its 18-byte JFIF segment.
   head.insert(head.end(), plain.begin() + 20, plain.end());
   return head;
+}
+
+// ... holding DateTimeOriginal.
+inline std::vector<uint8_t> ExifJpegBytes(int w, int h, const std::string& date = "2003:04:05 06:07:08") {
+  return WithExifSegment(JpegBytes(w, h), ExifBuilder(false).ascii(0x9003, date).tiff());
 }
 
 inline std::vector<uint8_t> BmpBytes(const Bitmap& b) { return EncodeBmp(b); }

@@ -1,0 +1,180 @@
+// Photos as phones and current cameras make them: the Exif Orientation tag
+// honoured, the colour profile, XMP and IPTC carried over.
+#include <cmath>
+#include <filesystem>
+
+#include "output/rotation.h"
+#include "photoinfo/jpeg_metadata.h"
+#include "photoinfo/read_dsc_info.h"
+#include "tests/app/session_fixture.h"
+
+namespace tempoink {
+namespace {
+
+using namespace test;
+
+std::vector<uint8_t> bytesOf(const std::string& path) {
+  const std::string s = ReadAll(path);
+  return std::vector<uint8_t>(s.begin(), s.end());
+}
+
+// The stored pixels that a tag value shows as `upright`.
+Bitmap storedFor(const Bitmap& upright, int orientation) {
+  Bitmap stored = upright;
+  if (orientation == 6)
+    RotateBitmap(stored, false);
+  else if (orientation == 8)
+    RotateBitmap(stored, true);
+  else
+    OrientUpright(stored, orientation);  // the others undo themselves
+  return stored;
+}
+
+double meanDifference(const Bitmap& a, const Bitmap& b) {
+  double sum = 0;
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width() * 3; ++x) sum += std::abs(a.ScanLine(y)[x] - b.ScanLine(y)[x]);
+  return sum / (a.Width() * 3.0 * a.Height());
+}
+
+// Mean difference of the two pictures inside a rectangle.
+double differenceIn(const Bitmap& a, const Bitmap& b, int x0, int y0, int x1, int y1) {
+  double sum = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0 * 3; x < x1 * 3; ++x) sum += std::abs(a.ScanLine(y)[x] - b.ScanLine(y)[x]);
+  return sum / ((x1 - x0) * 3.0 * (y1 - y0));
+}
+
+class OrientedPhoto : public SessionTest, public ::testing::WithParamInterface<int> {
+ protected:
+  void SetUp() override {
+    settings.DateTimeWhen = 2;
+    settings.DateTimePosition = 3;  // bottom right
+    settings.Font.Size = 20;
+  }
+  // Stamps and saves a photo over its own name; the saved picture.
+  Bitmap stampAndSave(const std::string& name, const std::vector<uint8_t>& bytes) {
+    const std::string path = dir.write(name, bytes);
+    open(path);
+    session->StampOneBtnClick();
+    session->SaveImage(dir.file("out-" + name));
+    return JpegImage::FromFile(dir.file("out-" + name)).Decode();
+  }
+};
+
+TEST_P(OrientedPhoto, IsStampedAndSavedAsViewersShowIt) {
+  // A 640 x 480 picture as people see it, stored the way the tag says.
+  const Bitmap upright = GradientBitmap(640, 480);
+  const std::string date = "2003:04:05 06:07:08";
+  const std::vector<uint8_t> tagged = WithExifSegment(
+      EncodeJpeg(storedFor(upright, GetParam()), 95), ExifBuilder(false).orientation(GetParam()).ascii(0x9003, date).tiff());
+  const std::vector<uint8_t> plain =
+      WithExifSegment(EncodeJpeg(upright, 95), ExifBuilder(false).ascii(0x9003, date).tiff());
+
+  const Bitmap fromTagged = stampAndSave("tagged.jpg", tagged);
+  EXPECT_EQ(session->doc.WorkBitmap.Width(), 640);
+  const Bitmap fromPlain = stampAndSave("plain.jpg", plain);
+  ASSERT_EQ(fromTagged.Width(), 640);
+  ASSERT_EQ(fromTagged.Height(), 480);
+  // The same stamp in the same corner, reading the same way: the two saves
+  // differ only by JPEG noise.
+  EXPECT_LT(meanDifference(fromTagged, fromPlain), 2.0);
+  // And the stamp is there, in the bottom-right corner.
+  EXPECT_GT(differenceIn(fromTagged, upright, 400, 420, 640, 480), 10.0);
+  EXPECT_LT(differenceIn(fromTagged, upright, 0, 0, 320, 240), 2.0);
+  // The saved header says the pixels stand upright.
+  EXPECT_EQ(ReadDscInfo(dir.file("out-tagged.jpg")).Orientation, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(TagValues, OrientedPhoto, ::testing::Values(2, 3, 5, 6, 8));
+
+TEST_F(SessionTest, LeavesTheStoredPixelsAndTheTagAloneWhenAskedTo) {
+  settings.PhotoOrientation = false;
+  settings.DateTimeWhen = 2;
+  const std::string path = dir.write(
+      "p.jpg", WithExifSegment(JpegBytes(64, 48), ExifBuilder(true).orientation(6).ascii(0x9003, "2003:04:05 06:07:08").tiff()));
+  open(path);
+  EXPECT_EQ(session->doc.WorkBitmap.Width(), 64);
+  session->SaveImage(dir.file("out.jpg"));
+  EXPECT_EQ(ReadDscInfo(dir.file("out.jpg")).Orientation, 6);
+}
+
+TEST_F(SessionTest, SetsTheTagToOneAfterATurnToo) {
+  settings.DateTimeWhen = 2;
+  const std::string path = dir.write(
+      "p.jpg", WithExifSegment(JpegBytes(64, 48), ExifBuilder(true).orientation(8).ascii(0x9003, "2003:04:05 06:07:08").tiff()));
+  open(path);
+  EXPECT_EQ(session->doc.WorkBitmap.Width(), 48);  // stood upright
+  session->RotateBtnClick(true);
+  session->SaveImage(dir.file("out.jpg"));
+  EXPECT_EQ(ReadDscInfo(dir.file("out.jpg")).Orientation, 1);
+  EXPECT_EQ(JpegImage::FromFile(dir.file("out.jpg")).Decode().Width(), 64);
+}
+
+// The sample photos with a colour profile, XMP or IPTC keep each of them.
+class ASampleWithMetadata : public SessionTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ASampleWithMetadata, KeepsItsProfileXmpAndIptcAfterTheCommentSegment) {
+  const std::string source = std::string(TEMPOINK_SAMPLE_PHOTOS) + "/" + GetParam();
+  const std::string path = dir.write(GetParam(), bytesOf(source));
+  open(path);
+  session->StampOneBtnClick();
+  session->SaveImage(dir.file("out.jpg"));
+  const std::vector<uint8_t> in = bytesOf(path), out = bytesOf(dir.file("out.jpg"));
+  std::vector<MetadataSegment> before = CollectMetadata(in);
+  ASSERT_FALSE(before.empty());
+  const std::vector<MetadataSegment> after = CollectMetadata(out);
+  // Those inside the kept Exif header are there once, as part of it.
+  const std::size_t header = session->doc.ExifHeader.size();
+  ASSERT_EQ(after.size(), before.size());
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    if (before[i].kind == MetadataKind::Xmp) SetXmpOrientationToOne(before[i].bytes);
+    EXPECT_EQ(after[i].bytes, before[i].bytes) << i;
+    EXPECT_EQ(after[i].offset >= header + 20, before[i].offset >= header) << i;
+  }
+  // The file still starts with the source's Exif header and the comment.
+  if (session->doc.CurrentDscData.Kind == kKindExif) {
+    ASSERT_GT(header, 0u);
+    EXPECT_TRUE(std::equal(session->doc.ExifHeader.begin(), session->doc.ExifHeader.end(), out.begin()));
+    EXPECT_EQ(std::string(out.begin() + static_cast<std::ptrdiff_t>(header),
+                          out.begin() + static_cast<std::ptrdiff_t>(header) + 18),
+              std::string("\xFF\xFE\x00\x12Tempoink v0.32", 18));
+  }
+  EXPECT_NO_THROW(JpegImage::FromFile(dir.file("out.jpg")).Decode());
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, ASampleWithMetadata,
+                         ::testing::Values("ExifTool.jpg", "XMP.jpg", "IPTC.jpg", "MWG.jpg", "ExtendedXMP.jpg",
+                                           "PhotoMechanic.jpg", "GPS.jpg"),
+                         [](const auto& info) {
+                           const std::string n = info.param;
+                           return n.substr(0, n.find('.'));
+                         });
+
+TEST_F(SessionTest, SavesAPhotoWithoutMetadataExactlyAsBefore) {
+  const std::string source = std::string(TEMPOINK_SAMPLE_PHOTOS) + "/Canon.jpg";
+  const std::string path = dir.write("Canon.jpg", bytesOf(source));
+  settings.DateTimeWhen = 2;
+  open(path);
+  session->StampOneBtnClick();
+  session->SaveImage(dir.file("kept.jpg"));
+  settings.PhotoKeepMetadata = false;
+  session->StampOneBtnClick();
+  session->SaveImage(dir.file("plain.jpg"));
+  EXPECT_EQ(ReadAll(dir.file("kept.jpg")), ReadAll(dir.file("plain.jpg")));
+}
+
+TEST_F(SessionTest, DropsTheMetadataWhenAskedToAndWritesNoneIntoABitmap) {
+  const std::string path = dir.write("ExifTool.jpg", bytesOf(std::string(TEMPOINK_SAMPLE_PHOTOS) + "/ExifTool.jpg"));
+  settings.PhotoKeepMetadata = false;
+  open(path);
+  session->SaveImage(dir.file("out.jpg"));
+  EXPECT_TRUE(CollectMetadata(bytesOf(dir.file("out.jpg"))).empty());
+  settings.PhotoKeepMetadata = true;
+  settings.JpegQuality = 4;
+  session->SaveImage(dir.file("out.bmp"));
+  EXPECT_EQ(ReadAll(dir.file("out.bmp")).substr(0, 2), "BM");
+}
+
+}  // namespace
+}  // namespace tempoink
