@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -17,9 +18,23 @@
 #include "app/save_ledger.h"
 #include "app/session_view.h"
 #include "app/settings.h"
+#include "platform/jpeg_codec.h"
 #include "platform/ui_seam.h"
 
 namespace tempoink {
+
+// A save encoded and ready to be written under any name.
+struct PreparedSave {
+  bool encoded = false;
+  bool stamped = false;  // the picture carries a stamp not saved yet
+  bool bmp = false;
+  int64_t bmpNeed = 0;  // free bytes an uncompressed save asks for
+  std::vector<uint8_t> bmpBytes;
+  std::optional<EncodedJpeg> jpeg;
+  std::vector<uint8_t> header;  // the Exif header kept, or empty
+  std::vector<std::vector<uint8_t>> metadata;
+  std::optional<TDateTime> fileTime;
+};
 
 class PhotoSession {
  public:
@@ -85,6 +100,11 @@ class PhotoSession {
   // What the run has saved, so outputs and backups never replace each other.
   SaveLedger ledger;
   void SaveImage(const std::string& path);
+  // The two halves of a save: encoding the working image (the slow part,
+  // the same whatever the target) and writing it under a name (backup,
+  // free space, the file, the messages; Stamped is cleared).
+  PreparedSave PrepareSave() const;
+  void CommitSave(const std::string& path, const PreparedSave& save);
   // "名前を指定して保存": asks for a name, then saves.
   void SaveAs();
   // "上書き保存": saves over the photo's own file.
@@ -108,6 +128,8 @@ class PhotoSession {
     std::vector<std::string> notSaved;  // names of the photos counted in failed
   };
   BatchResult StampFolderBtnClick();
+  // Photos the batch works on at once (1: one after the other).
+  int BatchJobs = 1;
 
   // While a long command runs (rotation, the batch), the window lets
   // messages through; commands that arrive then must be refused.
@@ -126,10 +148,16 @@ class PhotoSession {
   };
   void showLoadFailure(const std::string& path);
   enum class WriteResult { Written, NoSpace, Failed };
-  WriteResult saveBytes(const std::string& path, const std::string& backup);
+  WriteResult writePrepared(const std::string& path, const PreparedSave& save, const std::string& backup);
   // The backup the save to path makes, by the backup rule; empty for none.
   SaveLedger::Backup backupFor(const std::string& path) const;
   void notice(const std::string& text);
+  struct BatchPhoto;
+  bool commentsFitFont() const;
+  // The batch's loops; each returns the index of the last photo processed.
+  int runPlainBatch(const std::string& source, const std::string& destination, BatchResult& result);
+  int runParallelBatch(const std::string& source, const std::string& destination, BatchResult& result);
+  void commitBatchPhoto(int i, BatchPhoto& photo, const std::string& destination, BatchResult& result);
   std::vector<std::span<const uint8_t>> metadataToKeep(std::size_t headerSize) const;
   // The save dialog as saving under a name and the folder batch open it.
   FileDialogRequest saveDialogRequest() const;

@@ -51,26 +51,43 @@ SaveLedger::Backup PhotoSession::backupFor(const std::string& path) const {
   return ledger.ChooseBackup(path);
 }
 
-PhotoSession::WriteResult PhotoSession::saveBytes(const std::string& path, const std::string& backup) {
-  const std::optional<TDateTime> fileTime =
-      settings.FileSaveFileDate == 1 && doc.StampDate != 0 ? std::optional<TDateTime>(doc.StampDate) : std::nullopt;
-  auto written = [](bool ok) { return ok ? WriteResult::Written : WriteResult::Failed; };
+PreparedSave PhotoSession::PrepareSave() const {
+  PreparedSave save;
+  save.stamped = doc.Stamped;
+  if (settings.FileSaveFileDate == 1 && doc.StampDate != 0) save.fileTime = doc.StampDate;
   try {
     if (settings.JpegQuality == 4) {
-      const int64_t need = static_cast<int64_t>(doc.WorkBitmap.Width()) * doc.WorkBitmap.Height() * 3 + 500;
-      if (!(need < FreeSpace(FolderPart(path)))) {
+      save.bmp = true;
+      save.bmpNeed = static_cast<int64_t>(doc.WorkBitmap.Width()) * doc.WorkBitmap.Height() * 3 + 500;
+      save.bmpBytes = EncodeBmp(doc.WorkBitmap);
+    } else {
+      save.jpeg = EncodeJpegBuffer(doc.WorkBitmap, JpegQualityFor(settings.JpegQuality, doc.SourceQuality).value_or(100));
+      if (doc.CurrentDscData.Kind == kKindExif && settings.FileExifHeaderRestore) save.header = doc.ExifHeader;
+      for (std::span<const uint8_t> segment : metadataToKeep(save.header.size()))
+        save.metadata.emplace_back(segment.begin(), segment.end());
+    }
+    save.encoded = true;
+  } catch (const std::exception&) {
+    save.encoded = false;
+  }
+  return save;
+}
+
+PhotoSession::WriteResult PhotoSession::writePrepared(const std::string& path, const PreparedSave& save,
+                                                      const std::string& backup) {
+  auto written = [](bool ok) { return ok ? WriteResult::Written : WriteResult::Failed; };
+  if (!save.encoded) return WriteResult::Failed;
+  try {
+    if (save.bmp) {
+      if (!(save.bmpNeed < FreeSpace(FolderPart(path)))) {
         CancelFlag = true;
         ui.MessageBox(msg::kNoDiskSpace, msg::kTitle, MsgButtons::Ok, MsgIcon::Information);
         return WriteResult::NoSpace;
       }
-      return written(WriteOutputFile(path, EncodeBmp(doc.WorkBitmap), fileTime, backup));
+      return written(WriteOutputFile(path, save.bmpBytes, save.fileTime, backup));
     }
-    const EncodedJpeg encoded =
-        EncodeJpegBuffer(doc.WorkBitmap, JpegQualityFor(settings.JpegQuality, doc.SourceQuality).value_or(100));
-    const bool withHeader =
-        doc.CurrentDscData.Kind == kKindExif && settings.FileExifHeaderRestore && !doc.ExifHeader.empty();
-    const std::span<const uint8_t> header = withHeader ? std::span<const uint8_t>(doc.ExifHeader) : std::span<const uint8_t>();
-    return written(WriteJpegFile(path, header, encoded.bytes(), metadataToKeep(header.size()), fileTime, backup));
+    std::vector<std::span<const uint8_t>> metadata(save.metadata.begin(), save.metadata.end());
+    return written(WriteJpegFile(path, save.header, save.jpeg->bytes(), metadata, save.fileTime, backup));
   } catch (const std::exception&) {
     return WriteResult::Failed;
   }
@@ -101,13 +118,19 @@ void PhotoSession::SaveImage(const std::string& path) {
     return;
   }
   view.BeginBusy();
+  CommitSave(path, PrepareSave());
+  view.EndBusy();
+}
+
+void PhotoSession::CommitSave(const std::string& path, const PreparedSave& save) {
+  m_lastSaveFailed = false;
   // The original keeps its name until the new file is complete; the backup
   // is a second name for it, made just before the new file takes its place.
   const SaveLedger::Backup backup = backupFor(path);
   view.SetCaption(std::string("Tempoink - ") + path);
-  const WriteResult result = saveBytes(path, backup.path);
+  const WriteResult result = writePrepared(path, save, backup.path);
   if (result == WriteResult::Written) {
-    if (doc.Stamped) m_stampedPhotoSaved = true;
+    if (save.stamped) m_stampedPhotoSaved = true;
     if (!backup.path.empty()) {
       ledger.BackedUp(path, backup.path);
       if (backup.numbered) notice(path + msg::kBackupKept + NamePart(backup.path));
@@ -118,7 +141,6 @@ void PhotoSession::SaveImage(const std::string& path) {
       ui.MessageBox(path + msg::kCannotSave, msg::kTitle, MsgButtons::Ok, MsgIcon::Information);
   }
   doc.Stamped = false;
-  view.EndBusy();
 }
 
 FileDialogRequest PhotoSession::saveDialogRequest() const {
@@ -140,96 +162,6 @@ void PhotoSession::SaveAs() {
 
 void PhotoSession::SaveOver() {
   if (doc.Loaded) SaveImage(doc.FileName);
-}
-
-PhotoSession::BatchResult PhotoSession::StampFolderBtnClick() {
-  // Every comment the run could stamp must fit the font.
-  bool commentsFit = true;
-  if (settings.CommentSelect == 1) commentsFit = CanShowComment(settings.CommentComMessage, settings.Font.Charset);
-  if (settings.CommentSelect == 2)
-    for (const std::string& c : comments.Comments()) commentsFit = commentsFit && CanShowComment(c, settings.Font.Charset);
-  if (!commentsFit) {
-    ui.MessageBox(msg::kCommentFont, msg::kTitle, MsgButtons::Ok, MsgIcon::Information);
-    view.RepaintPicture();
-    BatchResult refused;
-    refused.refused = true;
-    return refused;
-  }
-
-  const std::optional<FileDialogResult> chosen = ui.SaveFile(saveDialogRequest());
-  if (!chosen) return {};
-  const std::string destination = FolderPart(chosen->path);
-  settings.FileSaveFolder = destination;
-
-  const std::string source = FolderPart(OpenDialogFileName);
-  Flist.Read(source);
-  const int n = Flist.Count();
-  BatchResult result;
-  // Files named like photos that are not regular files count as not saved.
-  for (const std::string& name : Flist.Irregular()) {
-    ++result.failed;
-    result.notSaved.push_back(name);
-  }
-  if (n == 0) return result;
-
-  LongCommand running(*this);
-  std::vector<std::string> sources;
-  for (const std::string& name : Flist.Items()) sources.push_back(source + name);
-  ledger.BeginRun(sources);
-  m_inBatch = true;
-  m_batchNotices.clear();
-  view.ShowProgress(3 * n);
-  CancelFlag = false;
-  result.total = n;
-  int last = 0;
-  for (int i = 0; i < n; ++i) {
-    view.ProcessEvents();
-    if (CancelFlag) {
-      result.cancelled = true;
-      continue;
-    }
-    const std::string name = Flist[i];
-    view.Progress("Load from " + name, 3 * i + 1);
-    last = i;
-    auto notSaved = [&] {
-      ++result.failed;
-      result.notSaved.push_back(name);
-    };
-    // A file that did not load is neither stamped nor saved: the photo
-    // loaded before it must not be saved under its name.
-    if (!LoadPhoto(source + name)) {
-      notSaved();
-      continue;
-    }
-    view.ProcessEvents();
-    view.Progress("Stamping " + name, 3 * i + 2);
-    if (!StampOneBtnClick()) {
-      notSaved();
-      continue;
-    }
-    view.ProcessEvents();
-    view.RepaintPicture();
-    const std::string out = RunTargetName(destination);
-    view.Progress("Save to " + out, 3 * i + 3);
-    SaveImage(destination + out);
-    if (m_lastSaveFailed)
-      notSaved();
-    else
-      ++result.processed;
-    view.ProcessEvents();
-  }
-  ledger.EndRun();
-  m_inBatch = false;
-  view.HideProgress();
-  OpenDialogFileName = source + Flist[last];
-  UpdateNavButtons();
-  view.RepaintPicture();
-  if (!m_batchNotices.empty()) {
-    std::string text;
-    for (const std::string& line : m_batchNotices) text += (text.empty() ? "" : "\r") + line;
-    ui.MessageBox(text, msg::kTitle, MsgButtons::Ok, MsgIcon::Information);
-  }
-  return result;
 }
 
 }  // namespace tempoink

@@ -1,4 +1,7 @@
+#include <algorithm>
 #include <csignal>
+#include <cstdlib>
+#include <thread>
 #include <sys/stat.h>
 
 #include "app/long_path_name.h"
@@ -53,9 +56,20 @@ bool isFolder(const std::string& path) {
 int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool progressBar) {
   std::string settingsPath;
   std::vector<std::string> folders;
+  // Photos worked on at once: one a core unless told.
+  int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--settings" && i + 1 < args.size()) {
       settingsPath = args[++i];
+    } else if (args[i] == "--jobs" || args[i] == "-j") {
+      char* end = nullptr;
+      const long value = i + 1 < args.size() ? std::strtol(args[i + 1].c_str(), &end, 10) : 0;
+      if (i + 1 >= args.size() || *end != '\0' || value < 1 || value > 256) {
+        err << "tempoink-cli batch: --jobs needs a number from 1 to 256\n";
+        return 2;
+      }
+      jobs = static_cast<int>(value);
+      ++i;
     } else if (args[i].size() > 1 && args[i][0] == '-') {
       err << "tempoink-cli batch: unknown option " << args[i] << "\n";
       return 2;
@@ -64,7 +78,7 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     }
   }
   if (folders.size() != 2) {
-    err << "Usage: tempoink-cli batch [--settings INI] SRC_DIR DEST_DIR\n";
+    err << "Usage: tempoink-cli batch [--settings INI] [--jobs N] SRC_DIR DEST_DIR\n";
     return 2;
   }
   for (const std::string& f : folders)
@@ -84,6 +98,7 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
   BatchView view(err, progressBar);
   PhotoSession session(settings, ui, view, [] { return NowLocal(); });
   session.KeepSourceCopy = false;
+  session.BatchJobs = jobs;
   view.session = &session;
   session.OpenDialogFileName = source;
   session.settings.FileOpenFolder = source;

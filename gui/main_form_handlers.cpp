@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
+#include <algorithm>
+#include <thread>
 
 #include "app/command_line.h"
 #include "app/long_path_name.h"
@@ -67,6 +69,8 @@ void TMainForm::FormCreate() {
   UiSeam& ui = *m_env.ui;
   m_session = std::make_unique<PhotoSession>(m_settings, ui, static_cast<SessionView&>(*this), m_env.clock);
   m_session->OpenDialogInitialFolder = m_settings.FileOpenFolder;
+  // The folder batch uses every core.
+  m_session->BatchJobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   m_lowColour = m_env.lowColourDisplay && m_env.lowColourDisplay();
 
   const DateTimeParts now = DecodeDateTime(m_env.clock());

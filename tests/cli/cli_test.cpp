@@ -456,5 +456,70 @@ TEST(TheCli, PrintsValidUtf8JsonForANameThatIsNot) {
   EXPECT_EQ(doc.object()["kindText"].toString(), "JF-ND");
 }
 
+TEST(TheCliBatch, TakesANumberOfJobs) {
+  TempDir dir;
+  EXPECT_EQ(run({"batch", "--jobs", "0", dir.path(), dir.path()}).status, 2);
+  EXPECT_EQ(run({"batch", "--jobs", "x", dir.path(), dir.path()}).status, 2);
+  EXPECT_EQ(run({"batch", "--jobs"}).status, 2);
+}
+
+// Ctrl+C during a batch on two cores with date names: the photos under way
+// are saved whole, the summary says how many, and a second run gives "(1)"
+// names to the saved ones only.
+TEST(TheCliBatch, StopsStartingPhotosOnCtrlC) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.file("src"));
+  std::filesystem::create_directories(dir.file("out"));
+  const int n = 40;
+  for (int i = 0; i < n; ++i) {
+    char date[32];
+    std::snprintf(date, sizeof date, "2003:04:05 06:%02d:%02d", i / 60, i % 60);
+    dir.write("src/p" + std::to_string(100 + i) + ".jpg",
+              WithExifSegment(EncodeJpeg(NoiseBitmap(1000, 750, static_cast<uint32_t>(i)), 90),
+                              ExifBuilder(false).ascii(0x9003, date).tiff()));
+  }
+  const std::string settings =
+      dir.write("t.ini", "[File]\nSaveFileName=2\n[DateTime]\nWhen=2\n[Font]\nName=DejaVu Sans\n");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int summary = ::open(dir.file("summary.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(summary, 1);
+    ::dup2(null, 2);
+    ::execl(TEMPOINK_CLI, TEMPOINK_CLI, "batch", "--jobs", "2", "--settings", settings.c_str(), dir.file("src").c_str(),
+            dir.file("out").c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Interrupted once the first photo is saved: the run is under way.
+  for (int waited = 0; waited < 2000 && std::filesystem::is_empty(dir.file("out")); ++waited) ::usleep(5000);
+  ::kill(child, SIGINT);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  const std::string summary = ReadAll(dir.file("summary.txt"));
+  EXPECT_NE(summary.find("stopped by request"), std::string::npos) << summary;
+  const int saved = std::atoi(summary.c_str());
+  EXPECT_GT(saved, 0);
+  EXPECT_LT(saved, n);
+  int files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir.file("out"))) {
+    ++files;
+    EXPECT_EQ(e.path().filename().string().find(".tempoink-"), std::string::npos);
+    EXPECT_NO_THROW(JpegImage::FromFile(e.path().string()).Decode()) << e.path();
+  }
+  EXPECT_EQ(files, saved);
+  // Again, to the end: the names taken get "(1)", the others their own.
+  EXPECT_EQ(run({"batch", "--jobs", "2", "--settings", settings, dir.file("src"), dir.file("out")}).status, 0);
+  int numbered = 0, all = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir.file("out"))) {
+    ++all;
+    numbered += e.path().filename().string().find("(1)") != std::string::npos;
+  }
+  EXPECT_EQ(numbered, saved);
+  EXPECT_EQ(all, saved + n);
+}
+
 }  // namespace
 }  // namespace tempoink

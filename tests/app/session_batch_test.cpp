@@ -1,0 +1,85 @@
+// The folder batch on every core: the same files, names, messages and
+// progress as the plain loop.
+#include <filesystem>
+#include <map>
+
+#include "tests/app/session_fixture.h"
+
+namespace tempoink {
+namespace {
+
+using namespace test;
+
+std::map<std::string, std::string> filesIn(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    files[e.path().filename().string()] = ReadAll(e.path().string());
+  return files;
+}
+
+// A folder with date-name collisions, a broken photo, a BMP, and photos with
+// and without Exif; the clock of the session is fixed.
+class ParallelBatch : public SessionTest {
+ protected:
+  void SetUp() override {
+    settings.DateTimeWhen = 2;      // the embedded date, else the file's time
+    settings.FileSaveFileName = 2;  // date names
+    std::filesystem::create_directory(dir.file("src"));
+    for (int i = 0; i < 6; ++i)
+      dir.write("src/e" + std::to_string(i) + ".jpg", ExifJpegBytes(64 + 8 * i, 48, "2003:04:05 06:07:08"));
+    dir.write("src/other.jpg", ExifJpegBytes(40, 30, "2010:01:02 03:04:05"));
+    dir.write("src/plain.jpg", JpegBytes(48, 32));
+    dir.write("src/broken.jpg", std::string("not a photo"));
+    dir.write("src/pic.bmp", BmpBytes(GradientBitmap(20, 10)));
+  }
+  PhotoSession::BatchResult run(int jobs, const std::string& out) {
+    std::filesystem::create_directory(dir.file(out));
+    session->BatchJobs = jobs;
+    session->OpenDialogFileName = dir.file("src/e0.jpg");
+    ui.fileAnswers.push_back(FileDialogResult{dir.file(out + "/x.jpg"), 1});
+    view.progress.clear();
+    ui.shown.clear();
+    return session->StampFolderBtnClick();
+  }
+};
+
+TEST_F(ParallelBatch, WritesTheSameFilesUnderTheSameNamesAsThePlainLoop) {
+  const PhotoSession::BatchResult one = run(1, "one");
+  const auto progressOne = view.progress;
+  const auto shownOne = ui.shown;
+  const PhotoSession::BatchResult four = run(4, "four");
+  EXPECT_EQ(four.processed, one.processed);
+  EXPECT_EQ(four.failed, 1);
+  EXPECT_EQ(four.notSaved, one.notSaved);
+  const auto a = filesIn(dir.file("one")), b = filesIn(dir.file("four"));
+  EXPECT_EQ(a.size(), 9u);
+  EXPECT_TRUE(a == b);
+  EXPECT_TRUE(a.count("030405-060708(5).jpg"));
+  // Progress and messages come in the order of the folder list.
+  EXPECT_EQ(view.progress, progressOne);
+  ASSERT_EQ(ui.shown.size(), shownOne.size());
+  for (std::size_t i = 0; i < ui.shown.size(); ++i) EXPECT_EQ(ui.shown[i].text, shownOne[i].text);
+  // The last photo stays loaded, shown with its stamp, saved.
+  EXPECT_EQ(session->doc.FileName, dir.file("src/plain.jpg"));
+  EXPECT_EQ(session->OpenDialogFileName, dir.file("src/plain.jpg"));
+  EXPECT_FALSE(session->doc.Stamped);
+  EXPECT_EQ(session->doc.WorkBitmap.Width(), 48);
+}
+
+TEST_F(ParallelBatch, FinishesThePhotosUnderWayWhenCancelledAndTouchesNoOther) {
+  int calls = 0;
+  view.onProcessEvents = [&] {
+    if (++calls == 2) session->CancelFlag = true;
+  };
+  const PhotoSession::BatchResult r = run(2, "out");
+  EXPECT_TRUE(r.cancelled);
+  EXPECT_GE(r.processed, 1);
+  EXPECT_LT(r.processed, 9);
+  const auto files = filesIn(dir.file("out"));
+  EXPECT_EQ(static_cast<int>(files.size()), r.processed);
+  for (const auto& [name, bytes] : files)
+    EXPECT_NO_THROW(JpegImage::FromBytes(std::vector<uint8_t>(bytes.begin(), bytes.end())).Decode()) << name;
+}
+
+}  // namespace
+}  // namespace tempoink
