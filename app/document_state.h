@@ -3,11 +3,16 @@
 // photo information, and the sizes stamping derives from it.
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "photoinfo/dsc_data.h"
 #include "photoinfo/jpeg_metadata.h"
+#include "photoinfo/read_dsc_info.h"
+#include "platform/jpeg_codec.h"
+#include "stamp/stamp_draw.h"
 #include "platform/bitmap.h"
 
 namespace tempoink {
@@ -31,6 +36,25 @@ struct DocumentState {
   std::vector<MetadataSegment> Metadata;
   Bitmap SourceBitmap;  // as decoded, never stamped
   Bitmap WorkBitmap;    // as shown, stamped and saved
+
+  // The photo's JPEG stream as it was read, when a lossless save may need
+  // it: its coefficients come from here, never from the file again.
+  std::shared_ptr<const JpegImage> SourceJpeg;
+  // The Exif Orientation value of the source (1 without the tag) and where it
+  // lies in ExifHeader; whether the photo was stood upright by it at loading;
+  // and the turns made since (an orientation value: 6 clockwise, 8 the other
+  // way, composed).
+  int StoredOrientation = 1;
+  ExifOrientationField OrientationField;
+  bool StoodUpright = false;
+  int Turns = 1;
+  // The size of the picture as shown (also when its pixels were not decoded).
+  int ShownWidth = 0, ShownHeight = 0;
+  // The stamp as drawn on the shown picture, to draw it again elsewhere.
+  std::optional<StampPlan> Stamp;
+
+  // How the shown picture stands to the stored pixels (an orientation value).
+  int ShownFromStored() const;
 };
 
 // ShortSidePixels * serviceSize / 180: the pixel height of serviceSize / 2

@@ -28,28 +28,19 @@ struct LoadedPhoto {
   std::vector<uint8_t> exifHeader;
   ExifOrientationField orientationField;
   std::vector<MetadataSegment> metadata;
+  std::shared_ptr<JpegImage> jpeg;
   int32_t quality = 100;
+  bool stoodUpright = false;
+  int shownWidth = 0, shownHeight = 0;
 };
 
-class LoadError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+}  // namespace
 
-// A photo stored sideways or mirrored, with the Exif Orientation tag saying
-// how to show it, is turned upright at once: the view, the stamp's corner,
-// its margins and the print size all apply to the photo as people see it.
-// Its kept Exif header and XMP then say 1, as the pixels now stand.
-void standUpright(LoadedPhoto& photo) {
-  const int orientation = photo.record.Orientation;
-  if (orientation < 2 || orientation > 8) return;
-  OrientUpright(photo.bitmap, orientation);
-  if (photo.orientationField.offset >= 0)
-    SetExifOrientationToOne(photo.exifHeader, static_cast<std::size_t>(photo.orientationField.offset),
-                            photo.orientationField.bigEndian);
-  for (MetadataSegment& segment : photo.metadata)
-    if (segment.kind == MetadataKind::Xmp) SetXmpOrientationToOne(segment.bytes);
+int DocumentState::ShownFromStored() const {
+  return ComposeOrientation(StoodUpright ? StoredOrientation : 1, Turns);
 }
+
+namespace {
 
 }  // namespace
 
@@ -71,13 +62,12 @@ bool PhotoSession::LoadPhoto(const std::string& path) {
 
   // Reading the file: a BMP into its bitmap, a JPEG up to its header.
   LoadedPhoto next;
-  std::optional<JpegImage> jpeg;
   bool readFailed = false;
   try {
     if (doc.IsBmp)
       next.bitmap = LoadBmpFile(path);
     else
-      jpeg = JpegImage::FromFile(path);
+      next.jpeg = std::make_shared<JpegImage>(JpegImage::FromFile(path));
   } catch (const std::exception&) {
     readFailed = true;
   }
@@ -94,12 +84,27 @@ bool PhotoSession::LoadPhoto(const std::string& path) {
   // photo with a grey part to stamp; anything else goes to the general box.
   try {
     next.record = ReadDscInfo(path, &next.exifHeader, &next.orientationField);
-    if (jpeg) {
-      next.bitmap = jpeg->Decode(1);
-      const int64_t raw = static_cast<int64_t>(next.bitmap.Width()) * next.bitmap.Height() * 3;
-      next.quality = EstimateSourceQuality(raw, static_cast<int64_t>(jpeg->FileSize()), next.record);
-      next.metadata = CollectMetadata(jpeg->Bytes());
-      if (settings.PhotoOrientation) standUpright(next);
+    next.shownWidth = next.bitmap.Width(), next.shownHeight = next.bitmap.Height();
+    if (next.jpeg) {
+      const JpegImage& image = *next.jpeg;
+      // A photo stored sideways or mirrored, with the Exif Orientation tag
+      // saying how to show it, stands upright at once: the view, the stamp's
+      // corner, its margins and the print size all apply to the photo as
+      // people see it.
+      const int tag = next.record.Orientation;
+      next.stoodUpright = settings.PhotoOrientation && tag >= 2 && tag <= 8;
+      const bool sideways = next.stoodUpright && tag >= 5;
+      next.shownWidth = sideways ? image.Height() : image.Width();
+      next.shownHeight = sideways ? image.Width() : image.Height();
+      // A lossless save without a view needs no pixels: the layout takes
+      // the size, and the save decodes only the stamp's blocks.
+      if (DecodePixels || !losslessSave()) {
+        next.bitmap = image.Decode(1);
+        if (next.stoodUpright) OrientUpright(next.bitmap, tag);
+      }
+      const int64_t raw = static_cast<int64_t>(image.Width()) * image.Height() * 3;
+      next.quality = EstimateSourceQuality(raw, static_cast<int64_t>(image.FileSize()), next.record);
+      next.metadata = CollectMetadata(image.Bytes());
     }
   } catch (const JpegError&) {
     showLoadFailure(path);
@@ -115,10 +120,21 @@ bool PhotoSession::LoadPhoto(const std::string& path) {
     return false;
   }
 
-  jpeg.reset();
   doc.CurrentDscData = std::move(next.record);
   doc.ExifHeader = std::move(next.exifHeader);
   doc.Metadata = std::move(next.metadata);
+  doc.StoredOrientation = doc.CurrentDscData.Orientation >= 1 && doc.CurrentDscData.Orientation <= 8
+                              ? doc.CurrentDscData.Orientation
+                              : 1;
+  doc.OrientationField = next.orientationField;
+  doc.StoodUpright = next.stoodUpright;
+  doc.Turns = 1;
+  doc.Stamp.reset();
+  // The stream is kept where a lossless save may come: always beside a view,
+  // and for a headless run that saves losslessly.
+  doc.SourceJpeg.reset();
+  if (next.jpeg && (KeepSourceCopy || losslessSave())) doc.SourceJpeg = std::move(next.jpeg);
+  next.jpeg.reset();
   if (KeepSourceCopy) {
     doc.SourceBitmap = std::move(next.bitmap);
     doc.WorkBitmap = doc.SourceBitmap;
@@ -126,7 +142,8 @@ bool PhotoSession::LoadPhoto(const std::string& path) {
     doc.SourceBitmap.Clear();
     doc.WorkBitmap = std::move(next.bitmap);
   }
-  const int w = doc.WorkBitmap.Width(), h = doc.WorkBitmap.Height();
+  const int w = next.shownWidth, h = next.shownHeight;
+  doc.ShownWidth = w, doc.ShownHeight = h;
   view.SetStatusPanel(3, std::to_string(w) + "x" + std::to_string(h));
   doc.SourceQuality = doc.IsBmp ? 100 : next.quality;
   view.SetStatusPanel(5, std::to_string(doc.SourceQuality));
@@ -142,8 +159,18 @@ bool PhotoSession::LoadPhoto(const std::string& path) {
   return true;
 }
 
+bool PhotoSession::losslessSave() const {
+  return settings.JpegLossless && settings.JpegQuality >= 0 && settings.JpegQuality <= 3;
+}
+
 void PhotoSession::ReloadPhoto() {
   if (!doc.Loaded) return;
+  doc.Stamp.reset();
+  if (doc.WorkBitmap.empty()) {
+    // Not decoded (a lossless save decodes what it needs): only the stamp goes.
+    doc.Stamped = false;
+    return;
+  }
   if (!KeepSourceCopy) {
     // Nothing kept beside the stamp: the file is read again.
     if (doc.Stamped) LoadPhoto(doc.FileName);

@@ -34,6 +34,9 @@ struct PreparedSave {
   std::vector<uint8_t> header;  // the Exif header kept, or empty
   std::vector<std::vector<uint8_t>> metadata;
   std::optional<TDateTime> fileTime;
+  // Said on the status bar when the save is written (a lossless save that
+  // fell back to the usual one).
+  std::string note;
 };
 
 class PhotoSession {
@@ -59,6 +62,10 @@ class PhotoSession {
   // stamp can be thrown away at once. A headless run stamps each photo once:
   // without the copy it needs half the memory, and a reload reads the file.
   bool KeepSourceCopy = true;
+  // Whether pixels are decoded for a photo that will be saved losslessly:
+  // a run without a view (the headless tool, "/A") decodes only the blocks
+  // under the stamp, when it saves.
+  bool DecodePixels = true;
 
   // The stamp's date-and-time text (single-byte) and its kept time pattern.
   std::string StampText;
@@ -103,7 +110,7 @@ class PhotoSession {
   // The two halves of a save: encoding the working image (the slow part,
   // the same whatever the target) and writing it under a name (backup,
   // free space, the file, the messages; Stamped is cleared).
-  PreparedSave PrepareSave() const;
+  PreparedSave PrepareSave();
   void CommitSave(const std::string& path, const PreparedSave& save);
   // "名前を指定して保存": asks for a name, then saves.
   void SaveAs();
@@ -147,6 +154,8 @@ class PhotoSession {
     PhotoSession& session;
   };
   void showLoadFailure(const std::string& path);
+  // A JPEG save that keeps the source's coefficients is asked for.
+  bool losslessSave() const;
   enum class WriteResult { Written, NoSpace, Failed };
   WriteResult writePrepared(const std::string& path, const PreparedSave& save, const std::string& backup);
   // The backup the save to path makes, by the backup rule; empty for none.
@@ -158,7 +167,11 @@ class PhotoSession {
   int runPlainBatch(const std::string& source, const std::string& destination, BatchResult& result);
   int runParallelBatch(const std::string& source, const std::string& destination, BatchResult& result);
   void commitBatchPhoto(int i, BatchPhoto& photo, const std::string& destination, BatchResult& result);
-  std::vector<std::span<const uint8_t>> metadataToKeep(std::size_t headerSize) const;
+  // The Exif header and metadata of a JPEG save, with the orientation they
+  // give set to `orientation` (0: as they are).
+  void keepMetadata(PreparedSave& save, int orientation) const;
+  void ensurePixels();
+  bool prepareLossless(PreparedSave& save);
   // The save dialog as saving under a name and the folder batch open it.
   FileDialogRequest saveDialogRequest() const;
 
@@ -182,6 +195,8 @@ inline constexpr const char* kWrongExtension = "拡張子が間違っていま�
 inline constexpr const char* kNoDiskSpace = "ディスク容量に余裕が有りません";
 inline constexpr const char* kCannotSave = " を保存できませんでした";
 inline constexpr const char* kBackupKept = " の元の画像を次の名前で残しました: ";
+inline constexpr const char* kLosslessNotColour = "カラーのJPEGではないため通常の保存をしました";
+inline constexpr const char* kLosslessNoOrientation = "回転情報を記録できないため通常の保存をしました";
 inline constexpr const char* kSaveFilter = "JPEG File (*.jpg,*.jpeg)|*.jpg;*.jpeg|BMP File (*.bmp)|*.bmp";
 }  // namespace msg
 

@@ -191,6 +191,7 @@ int PhotoSession::runParallelBatch(const std::string& source, const std::string&
     worker.PickerTime = PickerTime;
     worker.TimePattern = TimePattern;
     worker.KeepSourceCopy = KeepSourceCopy;
+    worker.DecodePixels = DecodePixels;
     for (;;) {
       int i;
       {
@@ -216,6 +217,7 @@ int PhotoSession::runParallelBatch(const std::string& source, const std::string&
         // Nobody will look at it: only the encoded photo waits for its turn.
         photo.doc.WorkBitmap.Clear();
         photo.doc.SourceBitmap.Clear();
+        photo.doc.SourceJpeg.reset();
       }
       photo.font = mine.Font;
       photo.messages = std::move(log.messages);

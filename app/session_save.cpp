@@ -10,6 +10,9 @@
 #include "platform/bmp_file.h"
 #include "platform/file_identity.h"
 #include "platform/jpeg_codec.h"
+#include "platform/jpeg_lossless.h"
+#include "output/rotation.h"
+#include "photoinfo/jpeg_metadata.h"
 #include "stamp/stamp_layout.h"
 
 namespace tempoink {
@@ -51,26 +54,112 @@ SaveLedger::Backup PhotoSession::backupFor(const std::string& path) const {
   return ledger.ChooseBackup(path);
 }
 
-PreparedSave PhotoSession::PrepareSave() const {
+PreparedSave PhotoSession::PrepareSave() {
   PreparedSave save;
   save.stamped = doc.Stamped;
   if (settings.FileSaveFileDate == 1 && doc.StampDate != 0) save.fileTime = doc.StampDate;
   try {
     if (settings.JpegQuality == 4) {
+      ensurePixels();
       save.bmp = true;
       save.bmpNeed = static_cast<int64_t>(doc.WorkBitmap.Width()) * doc.WorkBitmap.Height() * 3 + 500;
       save.bmpBytes = EncodeBmp(doc.WorkBitmap);
-    } else {
+    } else if (!(losslessSave() && prepareLossless(save))) {
+      ensurePixels();
       save.jpeg = EncodeJpegBuffer(doc.WorkBitmap, JpegQualityFor(settings.JpegQuality, doc.SourceQuality).value_or(100));
-      if (doc.CurrentDscData.Kind == kKindExif && settings.FileExifHeaderRestore) save.header = doc.ExifHeader;
-      for (std::span<const uint8_t> segment : metadataToKeep(save.header.size()))
-        save.metadata.emplace_back(segment.begin(), segment.end());
+      // Pixels stood upright at loading: the kept header and XMP say so.
+      keepMetadata(save, doc.StoodUpright ? 1 : 0);
     }
     save.encoded = true;
   } catch (const std::exception&) {
     save.encoded = false;
   }
   return save;
+}
+
+void PhotoSession::keepMetadata(PreparedSave& save, int orientation) const {
+  if (doc.CurrentDscData.Kind == kKindExif && settings.FileExifHeaderRestore) save.header = doc.ExifHeader;
+  if (orientation != 0 && doc.OrientationField.offset >= 0 && !save.header.empty())
+    SetExifOrientation(save.header, static_cast<std::size_t>(doc.OrientationField.offset),
+                       doc.OrientationField.bigEndian, orientation);
+  // A JPEG source's colour profile, XMP and IPTC, except what the kept Exif
+  // header holds already (segments before the Exif segment).
+  if (!settings.PhotoKeepMetadata || doc.IsBmp) return;
+  for (const MetadataSegment& segment : doc.Metadata) {
+    if (segment.offset < save.header.size()) continue;
+    save.metadata.push_back(segment.bytes);
+    if (orientation != 0 && segment.kind == MetadataKind::Xmp) SetXmpOrientation(save.metadata.back(), orientation);
+  }
+}
+
+void PhotoSession::ensurePixels() {
+  // A photo loaded without its pixels (for a lossless save) that must be
+  // saved the usual way after all: decoded now from the stream held since
+  // loading, stood as shown, with its stamp.
+  if (!doc.WorkBitmap.empty() || !doc.SourceJpeg) return;
+  Bitmap pixels = doc.SourceJpeg->Decode(1);
+  if (doc.StoodUpright) OrientUpright(pixels, doc.StoredOrientation);
+  OrientUpright(pixels, doc.Turns);
+  if (doc.Stamp) DrawStampPlan(*doc.Stamp, pixels);
+  doc.WorkBitmap = std::move(pixels);
+}
+
+bool PhotoSession::prepareLossless(PreparedSave& save) {
+  // The source's coefficients stay; only the MCUs under the stamp are
+  // encoded again. The stored pixels are never turned: the written tag says
+  // how to show them (the source's tag composed with the turns since).
+  if (!doc.SourceJpeg || doc.IsBmp) return false;
+  // Without a view nothing saves this photo again: its stream is let go as
+  // soon as its coefficients are read, so the save needs no more memory
+  // than the usual one.
+  std::shared_ptr<const JpegImage> held = doc.SourceJpeg;
+  if (!KeepSourceCopy) doc.SourceJpeg.reset();
+  const std::span<const uint8_t> source = held->Bytes();
+  const JpegLayout layout = ReadJpegLayout(source);
+  if (!layout.ycbcr) {
+    save.note = msg::kLosslessNotColour;
+    doc.SourceJpeg = held;  // the usual save decodes it
+    return false;
+  }
+  const int shownFromStored = doc.ShownFromStored();
+  const bool headerKept =
+      doc.CurrentDscData.Kind == kKindExif && settings.FileExifHeaderRestore && !doc.ExifHeader.empty();
+  const bool canSetTag = headerKept && doc.OrientationField.offset >= 0;
+  // The tag to write: how viewers are to show the stored pixels. Followed at
+  // loading, it is how the photo was shown here. Ignored, the kept tag goes
+  // on working as it did, after the turns (a photo without a kept header
+  // has no tag, and shows the stored pixels as they are).
+  int tag = shownFromStored;
+  if (!doc.StoodUpright) tag = headerKept ? ComposeOrientation(doc.Turns, doc.StoredOrientation) : doc.Turns;
+  const bool changesTag = headerKept ? tag != doc.StoredOrientation : tag != 1;
+  if (changesTag && !canSetTag) {
+    save.note = msg::kLosslessNoOrientation;
+    doc.SourceJpeg = held;
+    return false;
+  }
+  JpegRect region;
+  if (doc.Stamp) {
+    const StampRect bounds = StampBounds(*doc.Stamp);
+    PixelRect shown{bounds.x, bounds.y, bounds.width, bounds.height};
+    // Cut to the picture as shown, then found among the stored pixels.
+    const int x0 = std::max(0, shown.x), y0 = std::max(0, shown.y);
+    const int x1 = std::min(doc.ShownWidth, shown.x + shown.width), y1 = std::min(doc.ShownHeight, shown.y + shown.height);
+    if (x1 > x0 && y1 > y0) {
+      const PixelRect stored = StoredRect({x0, y0, x1 - x0, y1 - y0}, shownFromStored, layout.width, layout.height);
+      region = AlignToMcus({stored.x, stored.y, stored.width, stored.height}, layout);
+    }
+  }
+  const StampPlan* plan = doc.Stamp ? &*doc.Stamp : nullptr;
+  save.jpeg = RestampRegion(source, region, [&](Bitmap& part) {
+    // Drawn on the part as shown, then turned back to how it is stored.
+    const PixelRect shownPart =
+        ShownRect({region.x, region.y, region.width, region.height}, shownFromStored, layout.width, layout.height);
+    OrientUpright(part, shownFromStored);
+    if (plan) DrawStampPlan(*plan, part, shownPart.x, shownPart.y);
+    OrientUpright(part, InverseOrientation(shownFromStored));
+  }, [&] { if (!KeepSourceCopy) held.reset(); });
+  keepMetadata(save, canSetTag ? tag : 0);
+  return true;
 }
 
 PhotoSession::WriteResult PhotoSession::writePrepared(const std::string& path, const PreparedSave& save,
@@ -93,15 +182,6 @@ PhotoSession::WriteResult PhotoSession::writePrepared(const std::string& path, c
   }
 }
 
-std::vector<std::span<const uint8_t>> PhotoSession::metadataToKeep(std::size_t headerSize) const {
-  // A JPEG source's colour profile, XMP and IPTC, except what the kept Exif
-  // header holds already (segments before the Exif segment).
-  std::vector<std::span<const uint8_t>> keep;
-  if (!settings.PhotoKeepMetadata || doc.IsBmp) return keep;
-  for (const MetadataSegment& segment : doc.Metadata)
-    if (segment.offset >= headerSize) keep.emplace_back(segment.bytes);
-  return keep;
-}
 
 void PhotoSession::notice(const std::string& text) {
   if (m_inBatch)
@@ -129,6 +209,7 @@ void PhotoSession::CommitSave(const std::string& path, const PreparedSave& save)
   const SaveLedger::Backup backup = backupFor(path);
   view.SetCaption(std::string("Tempoink - ") + path);
   const WriteResult result = writePrepared(path, save, backup.path);
+  if (!save.note.empty()) view.StatusNote(save.note);
   if (result == WriteResult::Written) {
     if (save.stamped) m_stampedPhotoSaved = true;
     if (!backup.path.empty()) {

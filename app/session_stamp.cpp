@@ -50,13 +50,21 @@ bool PhotoSession::StampOneBtnClick() {
   const Margins margins = StampMargins(settings.DateTimeMaginUnit, h0, settings.DateTimeLrChar, settings.DateTimeTbChar,
                                        settings.DateTimeLrMm, settings.DateTimeTbMm, doc.PixelsPerCm);
   const int tw = MeasureText(font, line).width;
-  const Point at = StampPosition(settings.DateTimePosition, doc.WorkBitmap.Width(), doc.WorkBitmap.Height(), tw, h0,
-                                 margins);
-  StampStyle style;
-  style.style2Page = settings.FontStyle2Page;
-  style.emboss = settings.FontEmboss;
-  style.palette = settings.Palette;
-  DrawStamp(line, doc.WorkBitmap, font, settings.FontBackGroundColor, settings.FontAroundColor, at.x, at.y, style);
+  const Point at = StampPosition(settings.DateTimePosition, doc.ShownWidth, doc.ShownHeight, tw, h0, margins);
+  StampPlan plan;
+  plan.text = line;
+  plan.font = font;
+  plan.backSlot = settings.FontBackGroundColor;
+  plan.aroundSlot = settings.FontAroundColor;
+  plan.x = at.x;
+  plan.y = at.y;
+  plan.style.style2Page = settings.FontStyle2Page;
+  plan.style.emboss = settings.FontEmboss;
+  plan.style.palette = settings.Palette;
+  // Drawn where there are pixels; kept, so a lossless save can draw it again
+  // on the blocks it re-encodes.
+  if (!doc.WorkBitmap.empty()) DrawStampPlan(plan, doc.WorkBitmap);
+  doc.Stamp = std::move(plan);
   view.RefreshView();
   doc.Stamped = true;
   view.EndBusy();
@@ -72,24 +80,33 @@ void PhotoSession::RotateBtnClick(bool clockwise) {
   // comes before any stamp), so it is the one turned.
   if (!KeepSourceCopy && doc.Stamped) ReloadPhoto();
   Bitmap& photo = KeepSourceCopy ? doc.SourceBitmap : doc.WorkBitmap;
+  bool turned = photo.empty();  // without pixels, only the record of turns changes
   try {
     const int h = photo.Height();
     view.ProcessEvents();
-    RotateBitmap(photo, clockwise, [&](int y) {
-      view.ProcessEvents();
-      // The bar is redrawn only when a cell fills.
-      std::string bar = RotationBar(y, h);
-      if (bar != shown) view.RotationProgress(shown = bar);
-    });
+    if (!photo.empty()) {
+      RotateBitmap(photo, clockwise, [&](int y) {
+        view.ProcessEvents();
+        // The bar is redrawn only when a cell fills.
+        std::string bar = RotationBar(y, h);
+        if (bar != shown) view.RotationProgress(shown = bar);
+      });
+      turned = true;
+    }
   } catch (const std::bad_alloc&) {
     ui.ShowMessage(msg::kNoMemoryToRotate);
   } catch (const BitmapError&) {
     ui.ShowMessage(msg::kNoMemoryToRotate);
   }
+  if (turned) {
+    doc.Turns = ComposeOrientation(doc.Turns, clockwise ? 6 : 8);
+    std::swap(doc.ShownWidth, doc.ShownHeight);
+  }
   view.RotationProgress(FullRotationBar());
   if (KeepSourceCopy) doc.WorkBitmap = doc.SourceBitmap;
+  doc.Stamp.reset();
   view.RefreshView();
-  view.SetStatusPanel(3, std::to_string(doc.WorkBitmap.Width()) + "x" + std::to_string(doc.WorkBitmap.Height()));
+  view.SetStatusPanel(3, std::to_string(doc.ShownWidth) + "x" + std::to_string(doc.ShownHeight));
   doc.Stamped = false;
   view.EndRotation();
 }

@@ -29,6 +29,8 @@ class SessionView {
   virtual void CommentSelChanged() {}
   // The comment list's cells changed under it.
   virtual void CommentListChanged() {}
+  // A short notice on the status bar (a save done another way than asked).
+  virtual void StatusNote(const std::string& /*text*/) {}
   // Lets pending window messages run (long commands call it between steps).
   virtual void ProcessEvents() {}
 

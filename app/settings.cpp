@@ -123,6 +123,7 @@ AppSettings ReadSettings(const IniFile& ini, const std::string& programFolder, S
   s.CommentComMessage = CutAtSjisCharacter(ini.ReadString("Comment", "ComMessage", ""));
   s.PhotoOrientation = ini.ReadBool("Photo", "Orientation", true);
   s.PhotoKeepMetadata = ini.ReadBool("Photo", "KeepMetadata", true);
+  s.JpegLossless = ini.ReadBool("JPEG", "Lossless", false);
   return s;
 }
 
@@ -170,6 +171,7 @@ void WriteSettings(IniFile& ini, const AppSettings& s) {
   ini.WriteString("Comment", "ComMessage", s.CommentComMessage);
   ini.WriteBool("Photo", "Orientation", s.PhotoOrientation);
   ini.WriteBool("Photo", "KeepMetadata", s.PhotoKeepMetadata);
+  ini.WriteBool("JPEG", "Lossless", s.JpegLossless);
 }
 
 PairListSize ReadPairListSize(const IniFile& ini) {

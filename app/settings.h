@@ -62,6 +62,9 @@ struct AppSettings {
   bool PhotoOrientation = true;
   // [Photo] KeepMetadata: carry the colour profile, XMP and IPTC over.
   bool PhotoKeepMetadata = true;
+  // [JPEG] Lossless: a JPEG saved from a JPEG source re-encodes only the
+  // blocks under the stamp.
+  bool JpegLossless = false;
 
   StampPalette Palette;
 };

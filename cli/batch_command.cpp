@@ -14,9 +14,9 @@ namespace {
 
 // Shows the batch's progress: a bar redrawn in place on a terminal, or one
 // line a step otherwise; Ctrl+C asks the session to stop after the file.
-class BatchView : public SessionView {
+class BatchView : public NoteView {
  public:
-  BatchView(std::ostream& err, bool bar) : m_err(err), m_bar(bar) {}
+  BatchView(std::ostream& err, bool bar) : NoteView(err), m_bar(bar) {}
   PhotoSession* session = nullptr;
 
   void ShowProgress(int maximum) override { m_max = maximum; }
@@ -39,7 +39,6 @@ class BatchView : public SessionView {
   }
 
  private:
-  std::ostream& m_err;
   bool m_bar;
   int m_max = 0;
 };
@@ -56,11 +55,14 @@ bool isFolder(const std::string& path) {
 int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool progressBar) {
   std::string settingsPath;
   std::vector<std::string> folders;
+  bool lossless = false;
   // Photos worked on at once: one a core unless told.
   int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--settings" && i + 1 < args.size()) {
       settingsPath = args[++i];
+    } else if (args[i] == "--lossless") {
+      lossless = true;
     } else if (args[i] == "--jobs" || args[i] == "-j") {
       char* end = nullptr;
       const long value = i + 1 < args.size() ? std::strtol(args[i + 1].c_str(), &end, 10) : 0;
@@ -78,7 +80,7 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     }
   }
   if (folders.size() != 2) {
-    err << "Usage: tempoink-cli batch [--settings INI] [--jobs N] SRC_DIR DEST_DIR\n";
+    err << "Usage: tempoink-cli batch [--settings INI] [--jobs N] [--lossless] SRC_DIR DEST_DIR\n";
     return 2;
   }
   for (const std::string& f : folders)
@@ -93,12 +95,14 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
   std::optional<AppSettings> loaded = LoadCommandSettings(settingsPath, "batch", err);
   if (!loaded) return 1;
   AppSettings settings = std::move(*loaded);
+  if (lossless) settings.JpegLossless = true;
   HeadlessUi ui(err);
   ui.saveFolder = destination;
   BatchView view(err, progressBar);
   PhotoSession session(settings, ui, view, [] { return NowLocal(); });
   session.KeepSourceCopy = false;
   session.BatchJobs = jobs;
+  session.DecodePixels = false;
   view.session = &session;
   session.OpenDialogFileName = source;
   session.settings.FileOpenFolder = source;

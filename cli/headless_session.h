@@ -32,6 +32,16 @@ class HeadlessUi : public StreamUi {
   }
 };
 
+// Status notes printed on the stream.
+class NoteView : public SessionView {
+ public:
+  explicit NoteView(std::ostream& err) : m_err(err) {}
+  void StatusNote(const std::string& text) override { m_err << "tempoink-cli: " << text << "\n"; }
+
+ protected:
+  std::ostream& m_err;
+};
+
 // Set by Ctrl+C; the batch reads it between files.
 extern volatile std::sig_atomic_t g_interrupted;
 

@@ -19,6 +19,7 @@ struct CommonOptions {
   bool hasComment = false;
   std::string commentList;
   std::string outDir;
+  bool lossless = false;
   std::vector<std::string> files;
 };
 
@@ -48,6 +49,8 @@ std::string parse(const std::vector<std::string>& args, CommonOptions& o, bool a
       o.hasComment = true;
     } else if (a == "--comment-list" && allowOut) {
       if (!value(o.commentList)) return "--comment-list needs a file";
+    } else if (a == "--lossless") {
+      o.lossless = true;
     } else if ((a == "--out" || a == "-o") && allowOut) {
       if (!value(o.outDir)) return "--out needs a folder";
     } else if (a.size() > 1 && a[0] == '-') {
@@ -66,7 +69,8 @@ int RunStamp(const std::vector<std::string>& args, std::ostream& out, std::ostre
   const std::string problem = parse(args, o, true);
   if (!problem.empty() || o.files.empty() || o.outDir.empty()) {
     err << "tempoink-cli stamp: " << (problem.empty() ? "needs photos and --out DIR" : problem) << "\n"
-        << "Usage: tempoink-cli stamp [--settings INI] [--comment TEXT | --comment-list FILE] FILE... --out DIR\n";
+        << "Usage: tempoink-cli stamp [--settings INI] [--lossless] [--comment TEXT | --comment-list FILE] FILE... "
+           "--out DIR\n";
     return 2;
   }
   if (o.hasComment && !o.commentList.empty()) {
@@ -96,10 +100,12 @@ int RunStamp(const std::vector<std::string>& args, std::ostream& out, std::ostre
     settings.CommentComMessage = Utf8ToSjis(o.comment);
   }
   if (!o.commentList.empty()) settings.CommentSelect = 2;
+  if (o.lossless) settings.JpegLossless = true;
   HeadlessUi ui(err);
-  SessionView view;
+  NoteView view(err);
   PhotoSession session(settings, ui, view, [] { return NowLocal(); });
   session.KeepSourceCopy = false;
+  session.DecodePixels = false;
   const std::string outDir = withSeparator(o.outDir);
   ui.saveFolder = outDir;
   // One run: no output replaces another photo given here, or its output.

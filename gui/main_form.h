@@ -158,6 +158,7 @@ class TMainForm : public QMainWindow, private SessionView {
   void CommentSelChanged() override;
   void CommentListChanged() override;
   void ProcessEvents() override;
+  void StatusNote(const std::string& text) override;
   void BeginRotation() override;
   void RotationProgress(const std::string& bar) override;
   void EndRotation() override;

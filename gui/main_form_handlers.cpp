@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QTimeEdit>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -118,6 +119,9 @@ void TMainForm::FormActivate() {
   const std::vector<std::string>& args = m_env.args;
   if (args.empty() || !QFileInfo(QString::fromStdString(args[0])).isFile()) return;
   const std::string name = LongPathName(args[0]);
+  // Unattended and saving losslessly, nothing needs the whole picture: only
+  // the blocks under the stamp are decoded.
+  if (IsUnattended(args) && m_settings.JpegLossless) m_session->DecodePixels = false;
   m_session->OpenDialogInitialFolder = FolderPart(name);
   m_session->OpenDialogFileName = name;
   OpenSelectedFile();
@@ -382,5 +386,7 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
   }
   return QMainWindow::eventFilter(watched, event);
 }
+
+void TMainForm::StatusNote(const std::string& text) { statusBar()->showMessage(QString::fromStdString(text), 8000); }
 
 }  // namespace tempoink

@@ -166,6 +166,8 @@ void TOptionDlg::buildQualityPage() {
   SaveQuality->setGeometry(26, 28, 231, 149);
   SaveQuality->setToolTip("JPEG保存時の品質を選択");
   radioGroup(SaveQuality, {"自動（通常の設定）", "標準", "高品質", "最高品質", "BMP(非圧縮)"});
+  LosslessBox = new QCheckBox("スタンプ部分のみ再圧縮（無劣化）", SaveQualityPage);
+  LosslessBox->setGeometry(26, 188, 300, 17);
 }
 
 void TOptionDlg::buildMarginPage() {
@@ -242,6 +244,7 @@ void TOptionDlg::FormShow() {
   ExifSaveBox->setChecked(m_settings.FileExifHeaderRestore);
   OrientationBox->setChecked(m_settings.PhotoOrientation);
   KeepMetadataBox->setChecked(m_settings.PhotoKeepMetadata);
+  LosslessBox->setChecked(m_settings.JpegLossless);
   yyyyBox->setChecked(m_settings.FileYyyy);
   yyyyBoxClick();
   Select(Group(SaveQuality), m_settings.JpegQuality);
@@ -323,6 +326,7 @@ void TOptionDlg::OkBtnClick() {
   m_settings.FileExifHeaderRestore = ExifSaveBox->isChecked();
   m_settings.PhotoOrientation = OrientationBox->isChecked();
   m_settings.PhotoKeepMetadata = KeepMetadataBox->isChecked();
+  m_settings.JpegLossless = LosslessBox->isChecked();
   m_settings.FileYyyy = yyyyBox->isChecked();
   m_settings.JpegQuality = Index(Group(SaveQuality));
   m_settings.DateTimeMaginUnit = Index(Group(MarginUnit));

@@ -75,6 +75,8 @@ class TOptionDlg : public QDialog {
   QCheckBox *SecUmu, *yyyyBox, *ExifSaveBox;
   // [Photo] Orientation and KeepMetadata, on the file page.
   QCheckBox *OrientationBox, *KeepMetadataBox;
+  // [JPEG] Lossless, on the quality page.
+  QCheckBox* LosslessBox;
   QLabel *LRLabel, *TBLabel;
   MarginSpin *LRSpin, *TBSpin;
   QComboBox *FontNameList, *FontStyle;

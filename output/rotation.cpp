@@ -1,6 +1,8 @@
 #include "output/rotation.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <utility>
 #include <cstring>
 #include <vector>
 
@@ -137,6 +139,61 @@ void OrientUpright(Bitmap& bitmap, int orientation) {
     case 8: RotateBitmap(bitmap, false); break;
     default: break;
   }
+}
+
+namespace {
+
+// Where the stored pixel (x, y) of a w x h picture is shown.
+std::pair<int, int> shownPoint(int orientation, int x, int y, int w, int h) {
+  switch (orientation) {
+    case 2: return {w - 1 - x, y};
+    case 3: return {w - 1 - x, h - 1 - y};
+    case 4: return {x, h - 1 - y};
+    case 5: return {y, x};
+    case 6: return {h - 1 - y, x};
+    case 7: return {h - 1 - y, w - 1 - x};
+    case 8: return {y, w - 1 - x};
+    default: return {x, y};
+  }
+}
+
+bool swapsSides(int orientation) { return orientation >= 5 && orientation <= 8; }
+
+}  // namespace
+
+int ComposeOrientation(int first, int then) {
+  // The transform that moves every point of a picture where `first` and
+  // then `then` move it; three points of a 3 x 2 picture tell them apart.
+  const int w = 3, h = 2;
+  for (int candidate = 1; candidate <= 8; ++candidate) {
+    bool same = true;
+    for (auto [x, y] : {std::pair{0, 0}, std::pair{1, 0}, std::pair{0, 1}}) {
+      const auto [fx, fy] = shownPoint(first, x, y, w, h);
+      const int fw = swapsSides(first) ? h : w, fh = swapsSides(first) ? w : h;
+      const auto both = shownPoint(then, fx, fy, fw, fh);
+      same = same && both == shownPoint(candidate, x, y, w, h);
+    }
+    if (same) return candidate;
+  }
+  return 1;
+}
+
+int InverseOrientation(int orientation) {
+  if (orientation == 6) return 8;
+  if (orientation == 8) return 6;
+  return orientation >= 1 && orientation <= 8 ? orientation : 1;
+}
+
+PixelRect ShownRect(const PixelRect& r, int orientation, int w, int h) {
+  if (r.empty()) return r;
+  const auto [ax, ay] = shownPoint(orientation, r.x, r.y, w, h);
+  const auto [bx, by] = shownPoint(orientation, r.x + r.width - 1, r.y + r.height - 1, w, h);
+  return {std::min(ax, bx), std::min(ay, by), std::abs(bx - ax) + 1, std::abs(by - ay) + 1};
+}
+
+PixelRect StoredRect(const PixelRect& shown, int orientation, int w, int h) {
+  const bool swapped = swapsSides(orientation);
+  return ShownRect(shown, InverseOrientation(orientation), swapped ? h : w, swapped ? w : h);
 }
 
 }  // namespace tempoink

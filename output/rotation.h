@@ -28,4 +28,22 @@ void MirrorBitmap(Bitmap& bitmap, bool leftToRight);
 // RotateBitmap does.
 void OrientUpright(Bitmap& bitmap, int orientation);
 
+// Orientation values as transforms of stored pixels into shown ones:
+// `first` then `then` (a clockwise turn is 6, a counter-clockwise one 8).
+int ComposeOrientation(int first, int then);
+// The transform that undoes one.
+int InverseOrientation(int orientation);
+
+struct PixelRect {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool empty() const { return width <= 0 || height <= 0; }
+  bool operator==(const PixelRect&) const = default;
+};
+// Where a rectangle of the stored picture (w x h) lies once shown by the
+// orientation value.
+PixelRect ShownRect(const PixelRect& stored, int orientation, int w, int h);
+// Where a rectangle of the shown picture lies in the stored one (w x h, as
+// stored).
+PixelRect StoredRect(const PixelRect& shown, int orientation, int w, int h);
+
 }  // namespace tempoink

@@ -170,8 +170,9 @@ std::string IccProfileDescription(std::span<const uint8_t> p) {
   return {};
 }
 
-bool SetXmpOrientationToOne(std::span<uint8_t> segment) {
+bool SetXmpOrientation(std::span<uint8_t> segment, int value) {
   std::string_view text(reinterpret_cast<const char*>(segment.data()), segment.size());
+  const int wanted = value >= 1 && value <= 8 ? value : 1;
   bool changed = false;
   // tiff:Orientation="6" (or '6'), and <tiff:Orientation>6</tiff:Orientation>.
   for (std::string_view key : {std::string_view("tiff:Orientation=\""), std::string_view("tiff:Orientation='"),
@@ -179,9 +180,9 @@ bool SetXmpOrientationToOne(std::span<uint8_t> segment) {
     for (std::size_t at = text.find(key); at != std::string_view::npos; at = text.find(key, at + 1)) {
       std::size_t value = at + key.size();
       while (value < text.size() && (text[value] == ' ' || text[value] == '\t')) ++value;
-      if (value + 1 < text.size() && text[value] >= '2' && text[value] <= '8' &&
-          !(text[value + 1] >= '0' && text[value + 1] <= '9')) {
-        segment[value] = '1';
+      if (value + 1 < text.size() && text[value] >= '1' && text[value] <= '8' &&
+          !(text[value + 1] >= '0' && text[value + 1] <= '9') && text[value] != '0' + wanted) {
+        segment[value] = static_cast<uint8_t>('0' + wanted);
         changed = true;
       }
     }
@@ -189,10 +190,11 @@ bool SetXmpOrientationToOne(std::span<uint8_t> segment) {
   return changed;
 }
 
-void SetExifOrientationToOne(std::span<uint8_t> header, std::size_t offset, bool bigEndian) {
+void SetExifOrientation(std::span<uint8_t> header, std::size_t offset, bool bigEndian, int value) {
   if (offset > header.size() || header.size() - offset < 2) return;
-  header[offset] = bigEndian ? 0 : 1;
-  header[offset + 1] = bigEndian ? 1 : 0;
+  const auto v = static_cast<uint8_t>(value >= 1 && value <= 8 ? value : 1);
+  header[offset] = bigEndian ? 0 : v;
+  header[offset + 1] = bigEndian ? v : 0;
 }
 
 }  // namespace tempoink

@@ -44,12 +44,13 @@ std::vector<uint8_t> AssembleIccProfile(std::span<const uint8_t> bytes);
 // Unicode), UTF-8; empty when it has none.
 std::string IccProfileDescription(std::span<const uint8_t> profile);
 
-// Sets an XMP packet's tiff:Orientation (attribute or element form) to 1 in
-// place, keeping its length. True when something was changed.
-bool SetXmpOrientationToOne(std::span<uint8_t> segment);
+// Sets an XMP packet's tiff:Orientation (attribute or element form, a
+// single digit) to `value` (1 to 8) in place, keeping its length. True when
+// something was changed.
+bool SetXmpOrientation(std::span<uint8_t> segment, int value);
 
 // Sets the 16-bit Orientation value at offset (in the given byte order) to
-// 1, in place.
-void SetExifOrientationToOne(std::span<uint8_t> header, std::size_t offset, bool bigEndian);
+// `value`, in place.
+void SetExifOrientation(std::span<uint8_t> header, std::size_t offset, bool bigEndian, int value);
 
 }  // namespace tempoink

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <jpeglib.h>
 #include <jerror.h>
+
+#include "platform/jpeg_errors.h"
 // clang-format on
 
 #include <sys/stat.h>
@@ -25,17 +27,8 @@ namespace {
 // No camera writes a JPEG this large; a larger "file" is refused unread.
 constexpr off_t kMaxFileSize = off_t{1} << 30;
 
-// The error manager: errors jump back to the call that started the work,
-// with the library's message kept; a stream that ends early counts as an
-// error too.
-struct ErrorManager {
-  jpeg_error_mgr pub;
-  std::jmp_buf jump;
-  char message[JMSG_LENGTH_MAX];
-};
-
 void onError(j_common_ptr cinfo) {
-  auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+  auto* err = reinterpret_cast<JpegErrorManager*>(cinfo->err);
   (*cinfo->err->format_message)(cinfo, err->message);
   std::longjmp(err->jump, 1);
 }
@@ -64,18 +57,11 @@ void onMessage(j_common_ptr cinfo, int level) {
   if (level < 0 && damagesPicture(cinfo->err->msg_code)) onError(cinfo);
 }
 
-void attach(ErrorManager& err, j_common_ptr cinfo) {
-  cinfo->err = jpeg_std_error(&err.pub);
-  err.pub.error_exit = onError;
-  err.pub.emit_message = onMessage;
-  err.message[0] = '\0';
-}
-
 // Reads the header of a stream in memory; fills width and height.
 void readHeader(const uint8_t* bytes, std::size_t size, int& width, int& height) {
   jpeg_decompress_struct cinfo;
-  ErrorManager err;
-  attach(err, reinterpret_cast<j_common_ptr>(&cinfo));
+  JpegErrorManager err;
+  AttachJpegErrors(err, reinterpret_cast<j_common_ptr>(&cinfo));
   if (setjmp(err.jump)) {
     jpeg_destroy_decompress(&cinfo);
     throw JpegError(err.message);
@@ -92,8 +78,8 @@ void readHeader(const uint8_t* bytes, std::size_t size, int& width, int& height)
 // not changed after setjmp; what it fills lives in the caller's frame.
 bool decodeInto(const uint8_t* bytes, std::size_t size, int scale, Bitmap* out, std::string* message) {
   jpeg_decompress_struct cinfo;
-  ErrorManager err;
-  attach(err, reinterpret_cast<j_common_ptr>(&cinfo));
+  JpegErrorManager err;
+  AttachJpegErrors(err, reinterpret_cast<j_common_ptr>(&cinfo));
   if (setjmp(err.jump)) {
     jpeg_destroy_decompress(&cinfo);
     *message = err.message;
@@ -127,8 +113,8 @@ struct EncodeTarget {
 
 bool encodeInto(const Bitmap& bitmap, int quality, EncodeTarget* target, std::string* message) {
   jpeg_compress_struct cinfo;
-  ErrorManager err;
-  attach(err, reinterpret_cast<j_common_ptr>(&cinfo));
+  JpegErrorManager err;
+  AttachJpegErrors(err, reinterpret_cast<j_common_ptr>(&cinfo));
   if (setjmp(err.jump)) {
     jpeg_destroy_compress(&cinfo);
     *message = err.message;
@@ -153,6 +139,13 @@ bool encodeInto(const Bitmap& bitmap, int quality, EncodeTarget* target, std::st
 }
 
 }  // namespace
+
+void AttachJpegErrors(JpegErrorManager& err, j_common_ptr cinfo) {
+  cinfo->err = jpeg_std_error(&err.pub);
+  err.pub.error_exit = onError;
+  err.pub.emit_message = onMessage;
+  err.message[0] = '\0';
+}
 
 JpegImage JpegImage::FromFile(const std::string& path) {
   const int fd = OpenRegularFile(path);
@@ -241,3 +234,17 @@ std::vector<uint8_t> EncodeJpeg(const Bitmap& source, int quality) {
 }
 
 }  // namespace tempoink
+
+// libjpeg takes its large blocks (the whole picture's coefficient arrays of
+// a lossless save, its row buffers) through these two functions; defined
+// here, they are huge-page memory as the pixel buffers are, which saves tens
+// of thousands of page faults on a large photo.
+extern "C" void* jpeg_get_large(j_common_ptr, std::size_t size) {
+  try {
+    return tempoink::AllocateLarge(size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;  // the library reports it as out of memory
+  }
+}
+
+extern "C" void jpeg_free_large(j_common_ptr, void* object, std::size_t) { std::free(object); }

@@ -26,6 +26,8 @@ uint8_t* allocate(std::size_t size) {
 
 }  // namespace
 
+void* AllocateLarge(std::size_t size) { return allocate(size); }
+
 PixelBuffer::PixelBuffer(std::size_t size, bool zeroed) : m_data(allocate(size)), m_size(size) {
   if (zeroed && size) std::memset(m_data, 0, size);
 }

@@ -11,6 +11,9 @@
 
 namespace tempoink {
 
+// Large memory with huge pages where the size is worth it; freed with free().
+void* AllocateLarge(std::size_t size);
+
 class PixelBuffer {
  public:
   PixelBuffer() = default;

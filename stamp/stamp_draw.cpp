@@ -165,4 +165,20 @@ void DrawStamp(const std::string& text, Bitmap& target, const StampFont& font, i
     DrawEmbossStamp(text, target, font, x, y, style.emboss);
 }
 
+void DrawStampPlan(const StampPlan& plan, Bitmap& target, int offsetX, int offsetY) {
+  DrawStamp(plan.text, target, plan.font, plan.backSlot, plan.aroundSlot, plan.x - offsetX, plan.y - offsetY,
+            plan.style);
+}
+
+StampRect StampBounds(const StampPlan& plan) {
+  // As the drawing blends its mask: the cell with a margin around it, at
+  // offsets 0 to 2 (outline and body), or the emboss work area.
+  const QFontMetrics fm(MakeQFont(plan.font));
+  const int w = fm.horizontalAdvance(QString::fromStdString(AnsiToUtf8(plan.text, plan.font.Charset)));
+  const int h = fm.height();
+  if (plan.style.style2Page != 0) return {plan.x, plan.y, w + 2, h + 2};
+  const int margin = h / 2 + 2;
+  return {plan.x - margin, plan.y - margin, w + 2 * margin + 3, h + 2 * margin + 3};
+}
+
 }  // namespace tempoink

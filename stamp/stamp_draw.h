@@ -36,4 +36,22 @@ void DrawColorStamp(const std::string& text, Bitmap& target, const StampFont& fo
                     int x, int y, const StampPalette& palette);
 void DrawEmbossStamp(const std::string& text, Bitmap& target, const StampFont& font, int x, int y, int strength);
 
+// A stamp as it was placed: enough to draw it again, on the whole photo or on
+// a part of it.
+struct StampPlan {
+  std::string text;
+  StampFont font;
+  int backSlot = 16, aroundSlot = 16;
+  int x = 0, y = 0;
+  StampStyle style;
+};
+void DrawStampPlan(const StampPlan& plan, Bitmap& target, int offsetX = 0, int offsetY = 0);
+
+// The part of the target that drawing the stamp may change (it may reach
+// past the target's edges).
+struct StampRect {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+StampRect StampBounds(const StampPlan& plan);
+
 }  // namespace tempoink

@@ -67,9 +67,9 @@ TEST_F(ParallelBatch, WritesTheSameFilesUnderTheSameNamesAsThePlainLoop) {
 }
 
 TEST_F(ParallelBatch, FinishesThePhotosUnderWayWhenCancelledAndTouchesNoOther) {
-  int calls = 0;
+  // Cancelled once the first photo has been saved.
   view.onProcessEvents = [&] {
-    if (++calls == 2) session->CancelFlag = true;
+    if (view.progress.size() >= 3) session->CancelFlag = true;
   };
   const PhotoSession::BatchResult r = run(2, "out");
   EXPECT_TRUE(r.cancelled);

@@ -26,6 +26,7 @@ class RecordingView : public SessionView {
   std::vector<std::pair<std::string, int>> progress;
   int progressMaximum = 0;
   std::function<void()> onProcessEvents;
+  std::vector<std::string> notes;
 
   void SetCaption(const std::string& t) override { caption = t; }
   void SetStatusPanel(int i, const std::string& t) override { panels[i] = t; }
@@ -40,6 +41,7 @@ class RecordingView : public SessionView {
   void EndRotation() override { ++rotationsEnded; }
   void ShowProgress(int maximum) override { progressMaximum = maximum; }
   void Progress(const std::string& label, int position) override { progress.emplace_back(label, position); }
+  void StatusNote(const std::string& text) override { notes.push_back(text); }
   void ProcessEvents() override {
     if (onProcessEvents) onProcessEvents();
   }

@@ -128,14 +128,20 @@ TEST_P(ASampleWithMetadata, KeepsItsProfileXmpAndIptcAfterTheCommentSegment) {
   const std::size_t header = session->doc.ExifHeader.size();
   ASSERT_EQ(after.size(), before.size());
   for (std::size_t i = 0; i < before.size(); ++i) {
-    if (before[i].kind == MetadataKind::Xmp) SetXmpOrientationToOne(before[i].bytes);
+    if (before[i].kind == MetadataKind::Xmp) SetXmpOrientation(before[i].bytes, 1);
     EXPECT_EQ(after[i].bytes, before[i].bytes) << i;
     EXPECT_EQ(after[i].offset >= header + 20, before[i].offset >= header) << i;
   }
   // The file still starts with the source's Exif header and the comment.
   if (session->doc.CurrentDscData.Kind == kKindExif) {
     ASSERT_GT(header, 0u);
-    EXPECT_TRUE(std::equal(session->doc.ExifHeader.begin(), session->doc.ExifHeader.end(), out.begin()));
+    // The source's header, with its Orientation set to 1 where the photo
+    // was stood upright.
+    std::vector<uint8_t> expected = session->doc.ExifHeader;
+    if (session->doc.StoodUpright)
+      SetExifOrientation(expected, static_cast<std::size_t>(session->doc.OrientationField.offset),
+                         session->doc.OrientationField.bigEndian, 1);
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), out.begin()));
     EXPECT_EQ(std::string(out.begin() + static_cast<std::ptrdiff_t>(header),
                           out.begin() + static_cast<std::ptrdiff_t>(header) + 18),
               std::string("\xFF\xFE\x00\x12Tempoink v0.32", 18));

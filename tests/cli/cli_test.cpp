@@ -14,6 +14,7 @@
 #include <QJsonObject>
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <csignal>
 #include <map>
 #include <optional>
@@ -519,6 +520,30 @@ TEST(TheCliBatch, StopsStartingPhotosOnCtrlC) {
   }
   EXPECT_EQ(numbered, saved);
   EXPECT_EQ(all, saved + n);
+}
+
+TEST(TheCli, StampsLosslesslyOnRequestOnOneCoreOrMany) {
+  TempDir dir;
+  for (const char* f : {"src", "one", "two"}) std::filesystem::create_directories(dir.file(f));
+  for (int i = 0; i < 4; ++i)
+    dir.write("src/p" + std::to_string(i) + ".jpg",
+              WithExifSegment(EncodeJpeg(NoiseBitmap(96 + 16 * i, 64, static_cast<uint32_t>(i)), 90),
+                              ExifBuilder(false).ascii(0x9003, "2003:04:05 06:07:08").tiff()));
+  const std::string settings = dir.write("t.ini", "[Font]\nName=DejaVu Sans\n");
+  const CliRun one = run({"stamp", "--settings", settings, "--lossless", dir.file("src/p0.jpg"), "--out", dir.file("one")});
+  EXPECT_EQ(one.status, 0) << one.err;
+  const Bitmap source = JpegImage::FromFile(dir.file("src/p0.jpg")).Decode();
+  const Bitmap saved = JpegImage::FromFile(dir.file("one/p0.jpg")).Decode();
+  // The top rows, away from the stamp's MCUs (and the decoder's smoothing
+  // across them), are the camera's own.
+  for (int y = 0; y < 12; ++y) EXPECT_EQ(std::memcmp(source.ScanLine(y), saved.ScanLine(y), 96 * 3), 0) << y;
+  std::filesystem::remove(dir.file("one/p0.jpg"));
+  EXPECT_EQ(run({"batch", "--settings", settings, "--lossless", "--jobs", "1", dir.file("src"), dir.file("one")}).status, 0);
+  EXPECT_EQ(run({"batch", "--settings", settings, "--lossless", "--jobs", "2", dir.file("src"), dir.file("two")}).status, 0);
+  for (int i = 0; i < 4; ++i) {
+    const std::string name = "/p" + std::to_string(i) + ".jpg";
+    EXPECT_EQ(ReadAll(dir.file("one") + name), ReadAll(dir.file("two") + name)) << name;
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "gui/pair_list_form.h"
@@ -138,6 +139,21 @@ TEST_F(MainWindow, StampsAndSavesUnattendedWithTheSwitch) {
   EXPECT_EQ(ReadAll(photos.file("photo.bak")), original);
   EXPECT_NE(ReadAll(photo), original);
   EXPECT_TRUE(ui.shown.empty());
+}
+
+TEST_F(MainWindow, StampsUnattendedLosslesslyWithoutDecodingThePicture) {
+  settingsFile("[JPEG]\nLossless=1\n[Font]\nName=DejaVu Sans\n");
+  const std::string photo = photos.write("photo.jpg", EncodeJpeg(NoiseBitmap(160, 120, 3), 92));
+  const std::string original = ReadAll(photo);
+  auto form = make({photo, "/A"});
+  form->FormActivate();
+  EXPECT_EQ(lastStatus, 0);
+  EXPECT_TRUE(form->Session().doc.WorkBitmap.empty());
+  EXPECT_EQ(ReadAll(photos.file("photo.bak")), original);
+  const Bitmap before = JpegImage::FromBytes(std::vector<uint8_t>(original.begin(), original.end())).Decode();
+  const Bitmap after = JpegImage::FromFile(photo).Decode();
+  EXPECT_EQ(std::memcmp(before.ScanLine(0), after.ScanLine(0), 160 * 3), 0);  // far from the stamp
+  EXPECT_NE(ReadAll(photo), original);
 }
 
 TEST_F(MainWindow, WritesNothingUnattendedWhenTheCommentCannotBeDrawn) {

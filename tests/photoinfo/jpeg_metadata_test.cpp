@@ -94,7 +94,7 @@ TEST(JpegMetadata, CollectsProfilesXmpAndIptcInFileOrder) {
     EXPECT_TRUE(std::equal(s.bytes.begin(), s.bytes.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(s.offset)));
 }
 
-TEST(JpegMetadata, SetsTheXmpOrientationToOneInPlace) {
+TEST(JpegMetadata, SetsTheXmpOrientationInPlace) {
   struct Case {
     std::string before, after;
   };
@@ -103,12 +103,12 @@ TEST(JpegMetadata, SetsTheXmpOrientationToOneInPlace) {
         Case{"<x tiff:Orientation='8'/>", "<x tiff:Orientation='1'/>"},
         Case{"<tiff:Orientation>3</tiff:Orientation>", "<tiff:Orientation>1</tiff:Orientation>"}}) {
     std::vector<uint8_t> bytes(c.before.begin(), c.before.end());
-    EXPECT_TRUE(SetXmpOrientationToOne(bytes)) << c.before;
+    EXPECT_TRUE(SetXmpOrientation(bytes, 1)) << c.before;
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.after);
   }
   const std::string upright = "<x tiff:Orientation=\"1\"/>";
   std::vector<uint8_t> bytes(upright.begin(), upright.end());
-  EXPECT_FALSE(SetXmpOrientationToOne(bytes));
+  EXPECT_FALSE(SetXmpOrientation(bytes, 1));
 }
 
 }  // namespace

@@ -1,0 +1,230 @@
+// Lossless stamping: only the blocks under the stamp are encoded again.
+#include <cmath>
+#include <filesystem>
+
+#include "output/rotation.h"
+#include "photoinfo/read_dsc_info.h"
+#include "platform/jpeg_lossless.h"
+#include "tests/app/session_fixture.h"
+
+namespace tempoink {
+namespace {
+
+using namespace test;
+
+Bitmap decodeFile(const std::string& path) { return JpegImage::FromFile(path).Decode(); }
+
+// Pixels that differ outside a rectangle grown by `margin` (the decoder's
+// smoothing reaches a little across block edges), and inside the rectangle.
+std::pair<int, int> changedPixels(const Bitmap& a, const Bitmap& b, int x0, int y0, int x1, int y1, int margin) {
+  int outside = 0, inside = 0;
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width(); ++x) {
+      if (std::memcmp(a.ScanLine(y) + 3 * x, b.ScanLine(y) + 3 * x, 3) == 0) continue;
+      const bool near = x >= x0 - margin && x < x1 + margin && y >= y0 - margin && y < y1 + margin;
+      (near ? inside : outside) += 1;
+    }
+  return {outside, inside};
+}
+
+double meanDifference(const Bitmap& a, const Bitmap& b) {
+  double sum = 0;
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width() * 3; ++x) sum += std::abs(a.ScanLine(y)[x] - b.ScanLine(y)[x]);
+  return sum / (a.Width() * 3.0 * a.Height());
+}
+
+class LosslessSave : public SessionTest {
+ protected:
+  void SetUp() override {
+    settings.DateTimeWhen = 2;
+    settings.DateTimePosition = 3;
+    settings.JpegLossless = true;
+    settings.FileSaveFileName = 0;
+  }
+  // Noise, so that any re-encoding shows; or a gradient, which survives one.
+  std::string photo(const std::string& name, int w, int h, int orientation = 0, bool noise = true) {
+    ExifBuilder exif(false);
+    if (orientation) exif.orientation(static_cast<uint16_t>(orientation));
+    const Bitmap pixels = noise ? NoiseBitmap(w, h, 5) : GradientBitmap(w, h);
+    return dir.write(name, WithExifSegment(EncodeJpeg(pixels, 92), exif.ascii(0x9003, "2003:04:05 06:07:08").tiff()));
+  }
+  // The stamp's rectangle in the saved picture: where it differs from the source.
+  static void differingBox(const Bitmap& a, const Bitmap& b, int& x0, int& y0, int& x1, int& y1) {
+    x0 = a.Width(), y0 = a.Height(), x1 = 0, y1 = 0;
+    for (int y = 0; y < a.Height(); ++y)
+      for (int x = 0; x < a.Width(); ++x)
+        if (std::memcmp(a.ScanLine(y) + 3 * x, b.ScanLine(y) + 3 * x, 3) != 0)
+          x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x + 1), y1 = std::max(y1, y + 1);
+  }
+};
+
+TEST_F(LosslessSave, KeepsEveryBlockOutsideTheStampAndDrawsItAsTheUsualSaveDoes) {
+  const std::string path = photo("p.jpg", 320, 240);
+  const Bitmap source = decodeFile(path);
+  open(path);
+  session->StampOneBtnClick();
+  session->SaveImage(dir.file("lossless.jpg"));
+  settings.JpegLossless = false;
+  session->SaveImage(dir.file("usual.jpg"));
+  const Bitmap lossless = decodeFile(dir.file("lossless.jpg")), usual = decodeFile(dir.file("usual.jpg"));
+  // The stamp's own rectangle, in whole 16-pixel MCUs: nothing changes outside.
+  int x0, y0, x1, y1;
+  differingBox(source, lossless, x0, y0, x1, y1);
+  EXPECT_GT(x0, 100);
+  EXPECT_GT(y0, 160);
+  EXPECT_LE(x1 - x0, 320);
+  const auto [outside, inside] = changedPixels(source, lossless, x0 / 16 * 16, y0 / 16 * 16, x1, y1, 0);
+  EXPECT_EQ(outside, 0);
+  EXPECT_GT(inside, 100);
+  // Inside, the stamp as the usual save draws it, within JPEG noise.
+  int ux0, uy0, ux1, uy1;
+  differingBox(usual, lossless, ux0, uy0, ux1, uy1);
+  double sum = 0;
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = 3 * x0; x < 3 * x1; ++x, ++n) sum += std::abs(lossless.ScanLine(y)[x] - usual.ScanLine(y)[x]);
+  EXPECT_LT(sum / n, 12.0);
+  // The usual save re-encodes the whole picture.
+  EXPECT_GT(changedPixels(source, usual, x0, y0, x1, y1, 16).first, 10000);
+  // The rest of the file is as the usual save writes it.
+  const std::string bytes = ReadAll(dir.file("lossless.jpg"));
+  EXPECT_EQ(bytes.substr(0, 4), "\xFF\xD8\xFF\xE1");
+  EXPECT_NE(bytes.find("Tempoink v0.32"), std::string::npos);
+  EXPECT_EQ(FormatDateTime(ReadDscInfo(dir.file("lossless.jpg")).ShotDate), "2003-04-05 06:07:08");
+}
+
+TEST_F(LosslessSave, StampedTenTimesOverLeavesTheRestAsTheCameraWroteIt) {
+  std::string path = photo("p0.jpg", 320, 240);
+  const Bitmap original = decodeFile(path);
+  for (const bool lossless : {true, false}) {
+    settings.JpegLossless = lossless;
+    std::string current = path;
+    for (int round = 1; round <= 10; ++round) {
+      // A comment each round, so the stamps differ.
+      settings.CommentSelect = 1;
+      settings.CommentComMessage = std::string(static_cast<std::size_t>(round), 'x');
+      open(current);
+      session->StampOneBtnClick();
+      const std::string next = dir.file(std::string(lossless ? "l" : "u") + std::to_string(round) + ".jpg");
+      session->SaveImage(next);
+      current = next;
+    }
+    // Away from the stamps (the top half), the picture as it was, or drifted.
+    const Bitmap last = decodeFile(current);
+    const auto [outside, inside] = changedPixels(original, last, 0, 120, 320, 240, 16);
+    (void)inside;
+    if (lossless)
+      EXPECT_EQ(outside, 0);
+    else
+      EXPECT_GT(outside, 1000);
+  }
+}
+
+TEST_F(LosslessSave, StartsASecondSaveFromThePhotoAsLoaded) {
+  settings.FileSaveFileName = 1;  // the first original stays as p.bak
+  const std::string path = photo("p.jpg", 640, 240);
+  const std::string original = ReadAll(path);
+  settings.CommentSelect = 1;
+  // What one save of the photo with the second comment writes.
+  dir.write("q.jpg", original);
+  open(dir.file("q.jpg"));
+  settings.CommentComMessage = "short";
+  session->StampOneBtnClick();
+  session->SaveImage(dir.file("expected.jpg"));
+  // Two saves over the photo in one session: the second starts from the
+  // photo as loaded, not from the first save on disk.
+  open(path);
+  settings.CommentComMessage = "a long first comment to be replaced";
+  session->StampOneBtnClick();
+  session->SaveOver();
+  settings.CommentComMessage = "short";
+  session->StampOneBtnClick();
+  session->SaveOver();
+  EXPECT_EQ(ReadAll(dir.file("p.bak")), original);
+  EXPECT_EQ(ReadAll(path), ReadAll(dir.file("expected.jpg")));
+}
+
+TEST_F(LosslessSave, KeepsTheStoredPixelsAndTheTagOfATurnedPhoto) {
+  // Stored sideways with Orientation 6: the stamp is drawn turned into the
+  // stored picture, so viewers see it upright in the bottom-right corner.
+  const std::string path = photo("p.jpg", 320, 240, 6, false);
+  open(path);
+  session->StampOneBtnClick();
+  session->SaveImage(dir.file("lossless.jpg"));
+  settings.JpegLossless = false;
+  session->SaveImage(dir.file("usual.jpg"));
+  Bitmap lossless = decodeFile(dir.file("lossless.jpg"));
+  EXPECT_EQ(lossless.Width(), 320);
+  EXPECT_EQ(ReadDscInfo(dir.file("lossless.jpg")).Orientation, 6);
+  OrientUpright(lossless, 6);
+  const Bitmap usual = decodeFile(dir.file("usual.jpg"));
+  ASSERT_EQ(usual.Width(), 240);
+  EXPECT_LT(meanDifference(lossless, usual), 2.0);
+}
+
+TEST_F(LosslessSave, RecordsATurnInTheTagOrFallsBackWithoutOne) {
+  const std::string tagged = photo("t.jpg", 320, 240, 1);
+  open(tagged);
+  session->RotateBtnClick(true);
+  session->StampOneBtnClick();
+  session->SaveImage(dir.file("turned.jpg"));
+  EXPECT_EQ(ReadDscInfo(dir.file("turned.jpg")).Orientation, 6);
+  EXPECT_EQ(decodeFile(dir.file("turned.jpg")).Width(), 320);  // the stored pixels stay
+  EXPECT_TRUE(view.notes.empty());
+  // No tag to record the turn in: the usual save, and the status bar says so.
+  const std::string untagged = photo("u.jpg", 320, 240);
+  open(untagged);
+  session->RotateBtnClick(true);
+  session->SaveImage(dir.file("fallback.jpg"));
+  EXPECT_EQ(decodeFile(dir.file("fallback.jpg")).Width(), 240);
+  ASSERT_EQ(view.notes.size(), 1u);
+  EXPECT_EQ(view.notes[0], "回転情報を記録できないため通常の保存をしました");
+}
+
+TEST_F(LosslessSave, FallsBackForAGreyscalePhoto) {
+  const std::string path = dir.write("g.jpg", ReadAll(std::string(TEMPOINK_TEST_DATA) + "/lossless/grey.jpg"));
+  open(path);
+  session->StampOneBtnClick();
+  session->SaveImage(dir.file("out.jpg"));
+  EXPECT_FALSE(session->LastSaveFailed());
+  EXPECT_EQ(view.notes, std::vector<std::string>{"カラーのJPEGではないため通常の保存をしました"});
+  EXPECT_NO_THROW(decodeFile(dir.file("out.jpg")));
+}
+
+TEST_F(LosslessSave, DecodesNothingButTheStampsBlocksWithoutAView) {
+  session->KeepSourceCopy = false;
+  session->DecodePixels = false;
+  const std::string path = photo("p.jpg", 320, 240, 8);
+  open(path);
+  EXPECT_TRUE(session->doc.WorkBitmap.empty());
+  EXPECT_EQ(session->doc.ShownWidth, 240);  // the layout takes the size as shown
+  session->StampOneBtnClick();
+  session->SaveImage(dir.file("out.jpg"));
+  EXPECT_TRUE(session->doc.WorkBitmap.empty());
+  Bitmap saved = decodeFile(dir.file("out.jpg"));
+  OrientUpright(saved, 8);
+  // The same picture as a session with a view saves.
+  session->KeepSourceCopy = true;
+  session->DecodePixels = true;
+  open(path);
+  session->StampOneBtnClick();
+  session->SaveImage(dir.file("viewed.jpg"));
+  EXPECT_EQ(ReadAll(dir.file("out.jpg")), ReadAll(dir.file("viewed.jpg")));
+}
+
+// Every sample photo saves losslessly (or falls back) and decodes cleanly.
+TEST_F(LosslessSave, SavesEverySamplePhoto) {
+  for (const auto& e : std::filesystem::directory_iterator(TEMPOINK_SAMPLE_PHOTOS)) {
+    if (e.path().extension() != ".jpg") continue;
+    const std::string path = dir.write(e.path().filename().string(), ReadAll(e.path().string()));
+    open(path);
+    session->StampOneBtnClick();
+    session->SaveImage(dir.file("out.jpg"));
+    EXPECT_FALSE(session->LastSaveFailed()) << path;
+    EXPECT_NO_THROW(decodeFile(dir.file("out.jpg"))) << path;
+  }
+}
+
+}  // namespace
+}  // namespace tempoink
