@@ -1,7 +1,6 @@
 #include "app/app_paths.h"
 
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QStandardPaths>
@@ -9,19 +8,10 @@
 #include <cstdlib>
 
 #include "app/settings.h"
+#include "platform/file_identity.h"
 
 namespace tempoink {
 namespace {
-
-bool isFile(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-bool isFolder(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 std::string withSeparator(std::string folder) {
   if (folder.empty() || folder.back() != '/') folder += '/';
@@ -41,7 +31,7 @@ AppPaths ResolveAppPaths(const std::string& exeFolder, const EnvLookup& env) {
   AppPaths p;
   p.programFolder = withSeparator(exeFolder);
   const std::string data = p.programFolder + kInstalledDataFolder;
-  p.installed = isFile(data + kInstalledMarker);
+  p.installed = IsRegularFile(data + kInstalledMarker);
   if (!p.installed) {
     p.settingsFile = p.programFolder + kSettingsFileName;
     p.readmeFile = p.programFolder + "readme.txt";
@@ -50,13 +40,13 @@ AppPaths ResolveAppPaths(const std::string& exeFolder, const EnvLookup& env) {
   }
   const std::string home = homeFolder(env);
   const char* config = env("XDG_CONFIG_HOME");
-  // A relative XDG_CONFIG_HOME is invalid and ignored, as the specification says.
+  // A relative XDG_CONFIG_HOME is invalid and ignored (the XDG base directory rules).
   const std::string configFolder = config && *config == '/' ? withSeparator(config) : home + ".config/";
   p.settingsFile = configFolder + "tempoink/" + kSettingsFileName;
   p.readmeFile = data + "readme.txt";
   const std::string pictures = withSeparator(
       QStandardPaths::writableLocation(QStandardPaths::PicturesLocation).toStdString());
-  p.defaultFolder = pictures != "/" && isFolder(pictures) ? pictures : home;
+  p.defaultFolder = pictures != "/" && IsFolder(pictures) ? pictures : home;
   return p;
 }
 

@@ -11,9 +11,9 @@
 #include "photoinfo/dsc_data.h"
 #include "photoinfo/jpeg_metadata.h"
 #include "photoinfo/read_dsc_info.h"
+#include "platform/bitmap.h"
 #include "platform/jpeg_codec.h"
 #include "stamp/stamp_draw.h"
-#include "platform/bitmap.h"
 
 namespace tempoink {
 

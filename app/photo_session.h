@@ -197,6 +197,7 @@ inline constexpr const char* kCannotSave = " を保存できませんでした";
 inline constexpr const char* kBackupKept = " の元の画像を次の名前で残しました: ";
 inline constexpr const char* kLosslessNotColour = "カラーのJPEGではないため通常の保存をしました";
 inline constexpr const char* kLosslessNoOrientation = "回転情報を記録できないため通常の保存をしました";
+inline constexpr const char* kLosslessTables = "量子化テーブルが使えないため通常の保存をしました";
 inline constexpr const char* kSaveFilter = "JPEG File (*.jpg,*.jpeg)|*.jpg;*.jpeg|BMP File (*.bmp)|*.bmp";
 }  // namespace msg
 

@@ -6,13 +6,13 @@
 #include "app/long_path_name.h"
 #include "app/photo_session.h"
 #include "output/output_names.h"
+#include "output/rotation.h"
 #include "output/save_file.h"
+#include "photoinfo/jpeg_metadata.h"
 #include "platform/bmp_file.h"
 #include "platform/file_identity.h"
 #include "platform/jpeg_codec.h"
 #include "platform/jpeg_lossless.h"
-#include "output/rotation.h"
-#include "photoinfo/jpeg_metadata.h"
 #include "stamp/stamp_layout.h"
 
 namespace tempoink {
@@ -116,8 +116,8 @@ bool PhotoSession::prepareLossless(PreparedSave& save) {
   if (!KeepSourceCopy) doc.SourceJpeg.reset();
   const std::span<const uint8_t> source = held->Bytes();
   const JpegLayout layout = ReadJpegLayout(source);
-  if (!layout.ycbcr) {
-    save.note = msg::kLosslessNotColour;
+  if (!layout.ycbcr || !layout.tablesUsable) {
+    save.note = layout.ycbcr ? msg::kLosslessTables : msg::kLosslessNotColour;
     doc.SourceJpeg = held;  // the usual save decodes it
     return false;
   }

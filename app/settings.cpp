@@ -1,17 +1,11 @@
 #include "app/settings.h"
 
-#include <sys/stat.h>
-
+#include "platform/file_identity.h"
 #include "platform/ini_file.h"
 #include "platform/sjis.h"
 
 namespace tempoink {
 namespace {
-
-bool isFolder(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 // Folders are stored in code page 932 like every text of the file. A folder
 // whose name CP932 cannot spell is stored as it is named (UTF-8), and read
@@ -20,7 +14,7 @@ std::string readFolder(const IniFile& ini, const char* key, const std::string& d
   const std::string raw = ini.ReadString("File", key, def);
   if (raw == def) return def;
   const std::string converted = SjisToUtf8(raw);
-  if (!isFolder(converted) && isFolder(raw)) return raw;
+  if (!IsFolder(converted) && IsFolder(raw)) return raw;
   return converted;
 }
 

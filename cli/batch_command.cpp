@@ -2,11 +2,11 @@
 #include <csignal>
 #include <cstdlib>
 #include <thread>
-#include <sys/stat.h>
 
 #include "app/long_path_name.h"
 #include "cli/headless_session.h"
 #include "cli/stamp_command.h"
+#include "platform/file_identity.h"
 #include "stamp/gui_application.h"
 
 namespace tempoink {
@@ -45,11 +45,6 @@ class BatchView : public NoteView {
 
 void onInterrupt(int) { g_interrupted = 1; }
 
-bool isFolder(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 }  // namespace
 
 int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool progressBar) {
@@ -84,7 +79,7 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     return 2;
   }
   for (const std::string& f : folders)
-    if (!isFolder(f)) {
+    if (!IsFolder(f)) {
       err << "tempoink-cli batch: " << f << " is not a folder\n";
       return 2;
     }

@@ -1,11 +1,10 @@
 #include "cli/stamp_command.h"
 
-#include <sys/stat.h>
-
 #include <optional>
 
 #include "app/long_path_name.h"
 #include "cli/headless_session.h"
+#include "platform/file_identity.h"
 #include "platform/file_read.h"
 #include "platform/sjis.h"
 #include "stamp/gui_application.h"
@@ -22,11 +21,6 @@ struct CommonOptions {
   bool lossless = false;
   std::vector<std::string> files;
 };
-
-bool isFolder(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 std::string withSeparator(std::string folder) {
   if (folder.empty() || folder.back() != '/') folder += '/';
@@ -77,7 +71,7 @@ int RunStamp(const std::vector<std::string>& args, std::ostream& out, std::ostre
     err << "tempoink-cli stamp: give --comment or --comment-list, not both\n";
     return 2;
   }
-  if (!isFolder(o.outDir)) {
+  if (!IsFolder(o.outDir)) {
     err << "tempoink-cli stamp: " << o.outDir << " is not a folder\n";
     return 2;
   }

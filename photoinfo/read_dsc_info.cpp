@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "photoinfo/number_text.h"
-#include "platform/file_read.h"
 #include "photoinfo/reading_state.h"
+#include "platform/file_read.h"
 
 namespace tempoink {
 

@@ -32,6 +32,18 @@ struct Source {
   bool open = false;
 };
 
+// The components' quantisation tables exist and hold no zero (a decoder
+// takes them; an encoder would divide by them).
+bool tablesUsable(const jpeg_decompress_struct& info) {
+  for (int ci = 0; ci < info.num_components; ++ci) {
+    const int t = info.comp_info[ci].quant_tbl_no;
+    if (t < 0 || t >= NUM_QUANT_TBLS || !info.quant_tbl_ptrs[t]) return false;
+    for (int k = 0; k < DCTSIZE2; ++k)
+      if (info.quant_tbl_ptrs[t]->quantval[k] == 0) return false;
+  }
+  return true;
+}
+
 // A region in MCUs.
 struct McuRect {
   int x, y, width, height;
@@ -54,10 +66,10 @@ bool openSource(Source* s, const uint8_t* bytes, std::size_t size, std::string* 
   s->open = true;
   jpeg_mem_src(&s->info, bytes, static_cast<unsigned long>(size));
   jpeg_read_header(&s->info, TRUE);
-  if (s->info.num_components != 3 || s->info.jpeg_color_space != JCS_YCbCr) {
+  if (s->info.num_components != 3 || s->info.jpeg_color_space != JCS_YCbCr || !tablesUsable(s->info)) {
     jpeg_destroy_decompress(&s->info);
     s->open = false;
-    *message = "not a YCbCr colour JPEG";
+    *message = "not a YCbCr colour JPEG with usable quantisation tables";
     return false;
   }
   s->coefficients = jpeg_read_coefficients(&s->info);
@@ -214,6 +226,7 @@ bool readLayout(const uint8_t* bytes, std::size_t size, JpegLayout* layout, std:
   layout->height = static_cast<int>(info.image_height);
   layout->components = info.num_components;
   layout->ycbcr = info.num_components == 3 && info.jpeg_color_space == JCS_YCbCr;
+  layout->tablesUsable = tablesUsable(info);
   layout->mcuWidth = DCTSIZE * info.max_h_samp_factor;
   layout->mcuHeight = DCTSIZE * info.max_v_samp_factor;
   jpeg_destroy_decompress(&info);

@@ -192,6 +192,16 @@ TEST_F(LosslessSave, FallsBackForAGreyscalePhoto) {
   EXPECT_NO_THROW(decodeFile(dir.file("out.jpg")));
 }
 
+TEST_F(LosslessSave, FallsBackForQuantisationTablesAnEncoderCannotUse) {
+  const std::string path =
+      dir.write("z.jpg", ReadAll(std::string(TEMPOINK_TEST_DATA) + "/damaged/zero-quantisation-value.jpg"));
+  open(path);
+  session->StampOneBtnClick();
+  session->SaveImage(dir.file("out.jpg"));
+  EXPECT_FALSE(session->LastSaveFailed());
+  EXPECT_EQ(view.notes, std::vector<std::string>{"量子化テーブルが使えないため通常の保存をしました"});
+}
+
 TEST_F(LosslessSave, DecodesNothingButTheStampsBlocksWithoutAView) {
   session->KeepSourceCopy = false;
   session->DecodePixels = false;

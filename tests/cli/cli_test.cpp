@@ -22,8 +22,8 @@
 
 #include "platform/jpeg_codec.h"
 #include "platform/sjis.h"
-#include "tests/support/damaged_photos.h"
 #include "tests/support/byte_builder.h"
+#include "tests/support/damaged_photos.h"
 #include "tests/support/photo_fixtures.h"
 #include "tests/support/temp_dir.h"
 
@@ -305,8 +305,9 @@ class SameFolderBatchProcess : public ::testing::Test {
     settings = dir.write("t.ini", "[File]\nSaveFileName=1\n[Font]\nName=DejaVu Sans\n");
     std::filesystem::create_directory(dir.file("d"));
     for (int i = 0; i < 8; ++i) {
-      const std::string name = "p" + std::to_string(i) + ".jpg";
-      originals[name] = ReadAll(dir.write("d/" + name, EncodeJpeg(NoiseBitmap(300 + 150 * i, 300, i), 90)));
+      char name[16];
+      std::snprintf(name, sizeof name, "p%d.jpg", i);
+      originals[name] = ReadAll(dir.write(std::string("d/") + name, EncodeJpeg(NoiseBitmap(300 + 150 * i, 300, i), 90)));
     }
   }
   void expectEveryPhotoWhole() {

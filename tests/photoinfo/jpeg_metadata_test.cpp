@@ -19,9 +19,10 @@ std::vector<uint8_t> sample(const std::string& name) {
 
 // An APP segment: marker, length, payload.
 std::vector<uint8_t> segment(uint8_t marker, const std::string& payload) {
-  std::vector<uint8_t> s = {0xFF, marker, static_cast<uint8_t>((payload.size() + 2) >> 8),
-                            static_cast<uint8_t>((payload.size() + 2) & 0xFF)};
-  s.insert(s.end(), payload.begin(), payload.end());
+  std::vector<uint8_t> s(payload.size() + 4);
+  s[0] = 0xFF, s[1] = marker;
+  s[2] = static_cast<uint8_t>((payload.size() + 2) >> 8), s[3] = static_cast<uint8_t>((payload.size() + 2) & 0xFF);
+  std::copy(payload.begin(), payload.end(), s.begin() + 4);
   return s;
 }
 

@@ -127,8 +127,17 @@ TEST(ALosslessRestamp, KeepsEveryBlockWithoutARegionAndRefusesGrey) {
   EXPECT_THROW(RestampRegion(fixture("grey.jpg"), {0, 0, 16, 16}, [](Bitmap&) {}), JpegError);
 }
 
+TEST(ALosslessRestamp, RefusesQuantisationTablesAnEncoderCannotUse) {
+  const std::string bytes = ReadAll(std::string(TEMPOINK_TEST_DATA) + "/damaged/zero-quantisation-value.jpg");
+  const std::vector<uint8_t> source(bytes.begin(), bytes.end());
+  const JpegLayout layout = ReadJpegLayout(source);
+  EXPECT_TRUE(layout.ycbcr);
+  EXPECT_FALSE(layout.tablesUsable);
+  EXPECT_THROW(RestampRegion(source, AlignToMcus({0, 0, 8, 4}, layout), [](Bitmap&) {}), JpegError);
+}
+
 TEST(AnMcuAlignment, GrowsToWholeMcusAndStaysInThePicture) {
-  const JpegLayout layout{72, 56, 16, 8, 3, true};
+  const JpegLayout layout{72, 56, 16, 8, 3, true, true};
   const JpegRect r = AlignToMcus({17, 9, 3, 3}, layout);
   EXPECT_EQ(r.x, 16);
   EXPECT_EQ(r.y, 8);
