@@ -93,11 +93,4 @@ bool WriteJpegFile(const std::string& path, std::span<const uint8_t> exifHeader,
   return ReplaceFileParts(path, parts, {evenSecondsOf(fileTime), backupPath});
 }
 
-bool WriteJpegWithExifHeader(const std::string& path, std::span<const uint8_t> exifHeader,
-                             std::span<const uint8_t> encoded, std::optional<TDateTime> fileTime,
-                             const std::string& backupPath) {
-  if (exifHeader.empty()) throw std::runtime_error("no Exif header to write");
-  return WriteJpegFile(path, exifHeader, encoded, {}, fileTime, backupPath);
-}
-
 }  // namespace tempoink

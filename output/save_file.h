@@ -35,11 +35,6 @@ bool WriteJpegFile(const std::string& path, std::span<const uint8_t> exifHeader,
                    const std::vector<std::span<const uint8_t>>& metadata, std::optional<TDateTime> fileTime,
                    const std::string& backupPath = {});
 
-// The same with the Exif header and no metadata.
-bool WriteJpegWithExifHeader(const std::string& path, std::span<const uint8_t> exifHeader,
-                             std::span<const uint8_t> encoded, std::optional<TDateTime> fileTime,
-                             const std::string& backupPath = {});
-
 // Free bytes of the file system that holds folder; -1 when there is none.
 int64_t FreeSpace(const std::string& folder);
 

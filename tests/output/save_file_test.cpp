@@ -51,13 +51,13 @@ TEST(TheExifJoin, PutsTheCommentSegmentWhereTheJfifSegmentWas) {
   const std::vector<uint8_t> rest = {0xFF, 0xDB, 0x12, 0xFF, 0xD9};
   encoded.insert(encoded.end(), rest.begin(), rest.end());
   TempDir dir;
-  ASSERT_TRUE(WriteJpegWithExifHeader(dir.file("a.jpg"), header, encoded, std::nullopt));
+  ASSERT_TRUE(WriteJpegFile(dir.file("a.jpg"), header, encoded, {}, std::nullopt));
   const std::string text = ReadAll(dir.file("a.jpg"));
   const std::string expected = std::string("\xFF\xD8\xFF\xE1\x00\x04\xAA\xBB", 8) + std::string("\xFF\xFE\x00\x12", 4) +
                                "Tempoink v0.32 " + std::string("\x00\xFF\xDB\x12\xFF\xD9", 6);
   EXPECT_EQ(text, expected);
   const std::vector<uint8_t> bare = {0xFF, 0xD8};
-  EXPECT_THROW(WriteJpegWithExifHeader(dir.file("b.jpg"), header, bare, std::nullopt), std::runtime_error);
+  EXPECT_THROW(WriteJpegFile(dir.file("b.jpg"), header, bare, {}, std::nullopt), std::runtime_error);
   EXPECT_FALSE(std::filesystem::exists(dir.file("b.jpg")));
 }
 
