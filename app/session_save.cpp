@@ -115,7 +115,7 @@ bool PhotoSession::prepareLossless(PreparedSave& save) {
   std::shared_ptr<const JpegImage> held = doc.SourceJpeg;
   if (!KeepSourceCopy) doc.SourceJpeg.reset();
   const std::span<const uint8_t> source = held->Bytes();
-  const JpegLayout layout = ReadJpegLayout(source);
+  const JpegLayout layout = held->Layout();  // a copy: the stream may go before the last use
   if (!layout.ycbcr || !layout.tablesUsable) {
     save.note = layout.ycbcr ? msg::kLosslessTables : msg::kLosslessNotColour;
     doc.SourceJpeg = held;  // the usual save decodes it

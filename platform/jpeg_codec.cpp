@@ -57,8 +57,8 @@ void onMessage(j_common_ptr cinfo, int level) {
   if (level < 0 && damagesPicture(cinfo->err->msg_code)) onError(cinfo);
 }
 
-// Reads the header of a stream in memory; fills width and height.
-void readHeader(const uint8_t* bytes, std::size_t size, int& width, int& height) {
+// Reads the header of a stream in memory into its layout.
+void readHeader(const uint8_t* bytes, std::size_t size, JpegLayout& layout) {
   jpeg_decompress_struct cinfo;
   JpegErrorManager err;
   AttachJpegErrors(err, reinterpret_cast<j_common_ptr>(&cinfo));
@@ -69,8 +69,13 @@ void readHeader(const uint8_t* bytes, std::size_t size, int& width, int& height)
   jpeg_create_decompress(&cinfo);
   jpeg_mem_src(&cinfo, bytes, static_cast<unsigned long>(size));
   jpeg_read_header(&cinfo, TRUE);
-  width = static_cast<int>(cinfo.image_width);
-  height = static_cast<int>(cinfo.image_height);
+  layout.width = static_cast<int>(cinfo.image_width);
+  layout.height = static_cast<int>(cinfo.image_height);
+  layout.components = cinfo.num_components;
+  layout.ycbcr = cinfo.num_components == 3 && cinfo.jpeg_color_space == JCS_YCbCr;
+  layout.tablesUsable = JpegTablesUsable(cinfo);
+  layout.mcuWidth = DCTSIZE * cinfo.max_h_samp_factor;
+  layout.mcuHeight = DCTSIZE * cinfo.max_v_samp_factor;
   jpeg_destroy_decompress(&cinfo);
 }
 
@@ -140,6 +145,23 @@ bool encodeInto(const Bitmap& bitmap, int quality, EncodeTarget* target, std::st
 
 }  // namespace
 
+JpegLayout ReadJpegLayout(std::span<const uint8_t> jpeg) {
+  if (jpeg.empty()) throw JpegError("Empty input file");
+  JpegLayout layout;
+  readHeader(jpeg.data(), jpeg.size(), layout);
+  return layout;
+}
+
+bool JpegTablesUsable(const jpeg_decompress_struct& info) {
+  for (int ci = 0; ci < info.num_components; ++ci) {
+    const int t = info.comp_info[ci].quant_tbl_no;
+    if (t < 0 || t >= NUM_QUANT_TBLS || !info.quant_tbl_ptrs[t]) return false;
+    for (int k = 0; k < DCTSIZE2; ++k)
+      if (info.quant_tbl_ptrs[t]->quantval[k] == 0) return false;
+  }
+  return true;
+}
+
 void AttachJpegErrors(JpegErrorManager& err, j_common_ptr cinfo) {
   cinfo->err = jpeg_std_error(&err.pub);
   err.pub.error_exit = onError;
@@ -184,9 +206,9 @@ JpegImage JpegImage::FromBytes(std::vector<uint8_t> bytes) {
 JpegImage JpegImage::fromBuffer(PixelBuffer bytes, std::size_t size) {
   if (size == 0) throw JpegError("Empty input file");
   JpegImage image;
-  readHeader(bytes.data(), size, image.m_width, image.m_height);
-  if (!Bitmap::SizeAllowed(image.m_width, image.m_height))
-    throw JpegError("image size " + std::to_string(image.m_width) + " x " + std::to_string(image.m_height) +
+  readHeader(bytes.data(), size, image.m_layout);
+  if (!Bitmap::SizeAllowed(image.Width(), image.Height()))
+    throw JpegError("image size " + std::to_string(image.Width()) + " x " + std::to_string(image.Height()) +
                     " is not supported");
   image.m_bytes = std::move(bytes);
   image.m_size = size;
@@ -196,7 +218,7 @@ JpegImage JpegImage::fromBuffer(PixelBuffer bytes, std::size_t size) {
 Bitmap JpegImage::Decode(int scale) const {
   if (scale != 1 && scale != 2 && scale != 4 && scale != 8) throw JpegError("unsupported scale");
   // libjpeg's scaled size: ceil(size / scale).
-  Bitmap out((m_width + scale - 1) / scale, (m_height + scale - 1) / scale, 24, false);
+  Bitmap out((Width() + scale - 1) / scale, (Height() + scale - 1) / scale, 24, false);
   std::string message;
   if (!decodeInto(m_bytes.data(), m_size, scale, &out, &message)) throw JpegError(message);
   return out;

@@ -20,6 +20,19 @@ class JpegError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+struct JpegLayout {
+  int width = 0, height = 0;
+  int mcuWidth = 8, mcuHeight = 8;  // pixels of one MCU
+  int components = 0;
+  bool ycbcr = false;  // colour in YCbCr: what the encoder can write again
+  // Every quantisation table a component uses is there and divides by no
+  // zero: the encoder can quantise with them.
+  bool tablesUsable = false;
+};
+
+// The frame of a JPEG stream. Throws JpegError.
+JpegLayout ReadJpegLayout(std::span<const uint8_t> jpeg);
+
 // A JPEG stream held in memory: the header is read at once (so a file that is
 // no JPEG fails here), the pixels on Decode.
 class JpegImage {
@@ -29,8 +42,9 @@ class JpegImage {
   // Takes the bytes and reads the header. Throws JpegError.
   static JpegImage FromBytes(std::vector<uint8_t> bytes);
 
-  int Width() const { return m_width; }
-  int Height() const { return m_height; }
+  int Width() const { return m_layout.width; }
+  int Height() const { return m_layout.height; }
+  const JpegLayout& Layout() const { return m_layout; }
   std::size_t FileSize() const { return m_size; }
   // The whole stream as read.
   std::span<const uint8_t> Bytes() const { return {m_bytes.data(), m_size}; }
@@ -43,7 +57,7 @@ class JpegImage {
   static JpegImage fromBuffer(PixelBuffer bytes, std::size_t size);
   PixelBuffer m_bytes;  // large files get the same huge-page memory as pixels
   std::size_t m_size = 0;
-  int m_width = 0, m_height = 0;
+  JpegLayout m_layout;
 };
 
 // The encoder's output, in the buffer the library wrote it to.

@@ -17,4 +17,8 @@ struct JpegErrorManager {
 // Makes `manager` the error manager of cinfo (several objects may share one).
 void AttachJpegErrors(JpegErrorManager& manager, j_common_ptr cinfo);
 
+// The components' quantisation tables exist and hold no zero: a decoder
+// takes them (it multiplies by them); an encoder divides by them.
+bool JpegTablesUsable(const jpeg_decompress_struct& info);
+
 }  // namespace tempoink

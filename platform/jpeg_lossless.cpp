@@ -32,18 +32,6 @@ struct Source {
   bool open = false;
 };
 
-// The components' quantisation tables exist and hold no zero (a decoder
-// takes them; an encoder would divide by them).
-bool tablesUsable(const jpeg_decompress_struct& info) {
-  for (int ci = 0; ci < info.num_components; ++ci) {
-    const int t = info.comp_info[ci].quant_tbl_no;
-    if (t < 0 || t >= NUM_QUANT_TBLS || !info.quant_tbl_ptrs[t]) return false;
-    for (int k = 0; k < DCTSIZE2; ++k)
-      if (info.quant_tbl_ptrs[t]->quantval[k] == 0) return false;
-  }
-  return true;
-}
-
 // A region in MCUs.
 struct McuRect {
   int x, y, width, height;
@@ -66,7 +54,7 @@ bool openSource(Source* s, const uint8_t* bytes, std::size_t size, std::string* 
   s->open = true;
   jpeg_mem_src(&s->info, bytes, static_cast<unsigned long>(size));
   jpeg_read_header(&s->info, TRUE);
-  if (s->info.num_components != 3 || s->info.jpeg_color_space != JCS_YCbCr || !tablesUsable(s->info)) {
+  if (s->info.num_components != 3 || s->info.jpeg_color_space != JCS_YCbCr || !JpegTablesUsable(s->info)) {
     jpeg_destroy_decompress(&s->info);
     s->open = false;
     *message = "not a YCbCr colour JPEG with usable quantisation tables";
@@ -210,29 +198,6 @@ bool writeOutput(Source* s, Output* out, std::string* message) {
   return true;
 }
 
-bool readLayout(const uint8_t* bytes, std::size_t size, JpegLayout* layout, std::string* message) {
-  jpeg_decompress_struct info;
-  JpegErrorManager err;
-  AttachJpegErrors(err, reinterpret_cast<j_common_ptr>(&info));
-  if (setjmp(err.jump)) {
-    *message = err.message;
-    jpeg_destroy_decompress(&info);
-    return false;
-  }
-  jpeg_create_decompress(&info);
-  jpeg_mem_src(&info, bytes, static_cast<unsigned long>(size));
-  jpeg_read_header(&info, TRUE);
-  layout->width = static_cast<int>(info.image_width);
-  layout->height = static_cast<int>(info.image_height);
-  layout->components = info.num_components;
-  layout->ycbcr = info.num_components == 3 && info.jpeg_color_space == JCS_YCbCr;
-  layout->tablesUsable = tablesUsable(info);
-  layout->mcuWidth = DCTSIZE * info.max_h_samp_factor;
-  layout->mcuHeight = DCTSIZE * info.max_v_samp_factor;
-  jpeg_destroy_decompress(&info);
-  return true;
-}
-
 // Memory the library filled, freed when the caller is done with it.
 struct Freed {
   unsigned char* p = nullptr;
@@ -240,13 +205,6 @@ struct Freed {
 };
 
 }  // namespace
-
-JpegLayout ReadJpegLayout(std::span<const uint8_t> jpeg) {
-  JpegLayout layout;
-  std::string message;
-  if (jpeg.empty() || !readLayout(jpeg.data(), jpeg.size(), &layout, &message)) throw JpegError(message);
-  return layout;
-}
 
 JpegRect AlignToMcus(const JpegRect& r, const JpegLayout& l) {
   const int x0 = std::clamp(r.x, 0, l.width), y0 = std::clamp(r.y, 0, l.height);

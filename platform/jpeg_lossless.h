@@ -13,18 +13,6 @@
 
 namespace tempoink {
 
-struct JpegLayout {
-  int width = 0, height = 0;
-  int mcuWidth = 8, mcuHeight = 8;  // pixels of one MCU
-  int components = 0;
-  bool ycbcr = false;  // colour in YCbCr: what the encoder can write again
-  // Every quantisation table a component uses is there and divides by no
-  // zero: the encoder can quantise with them.
-  bool tablesUsable = false;
-};
-// The frame of a JPEG stream. Throws JpegError.
-JpegLayout ReadJpegLayout(std::span<const uint8_t> jpeg);
-
 // A rectangle of the picture, in pixels.
 struct JpegRect {
   int x = 0, y = 0, width = 0, height = 0;

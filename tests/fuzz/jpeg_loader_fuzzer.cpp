@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       const Bitmap b = image.Decode(scale);
       if (b.Width() != (image.Width() + scale - 1) / scale) __builtin_trap();
     }
-    const JpegLayout layout = ReadJpegLayout(image.Bytes());
+    const JpegLayout& layout = image.Layout();
     if (layout.ycbcr && layout.tablesUsable) {
       const JpegRect region = AlignToMcus({image.Width() / 2, image.Height() / 2, 20, 20}, layout);
       const EncodedJpeg out = RestampRegion(image.Bytes(), region, [](Bitmap& part) {
