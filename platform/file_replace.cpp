@@ -118,19 +118,16 @@ bool copyFileAs(const std::string& path, const std::string& copy) {
   return ok && out.finish() && out.linkTo(copy);
 }
 
-}  // namespace
-
-bool IsWriteProtected(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0;
-}
-
-bool KeepFileAs(const std::string& path, const std::string& copy) {
+// Keeps the file at path also under the name copy: a hard link, or a
+// complete copy where links are not possible. Never replaces a file there.
+bool keepFileAs(const std::string& path, const std::string& copy) {
   if (::link(path.c_str(), copy.c_str()) == 0) return true;
   if (errno == EEXIST || errno == ENOENT) return false;
   // File systems without hard links (or with their count at its limit).
   return copyFileAs(path, copy);
 }
+
+}  // namespace
 
 bool ReplaceFileContents(const std::string& path, const void* data, std::size_t size, const ReplaceOptions& options) {
   const FilePart part{data, size};
@@ -169,7 +166,7 @@ bool ReplaceFileParts(const std::string& path, std::span<const FilePart> parts, 
   // The backup is made only now that the new content is complete, and the
   // original never leaves its name: it gains a second one.
   const bool backup = exists && !options.backupPath.empty();
-  if (backup && !KeepFileAs(path, options.backupPath)) return false;
+  if (backup && !keepFileAs(path, options.backupPath)) return false;
   if (temp.renameTo(path)) return true;
   if (backup) ::unlink(options.backupPath.c_str());
   return false;

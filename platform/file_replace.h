@@ -36,11 +36,4 @@ bool ReplaceFileParts(const std::string& path, std::span<const FilePart> parts, 
 bool ReplaceFileContents(const std::string& path, const void* data, std::size_t size,
                          const ReplaceOptions& options = {});
 
-// A file is at path and its mode denies its owner writing (0444 and the like).
-bool IsWriteProtected(const std::string& path);
-
-// Keeps the file at path also under the name copy: a hard link, or a
-// complete copy where links are not possible. Never replaces a file there.
-bool KeepFileAs(const std::string& path, const std::string& copy);
-
 }  // namespace tempoink

@@ -93,7 +93,6 @@ TEST(AFileReplacement, NeverReplacesAWriteProtectedFileEvenForRoot) {
   TempDir dir;
   const std::string path = dir.write("photo.jpg", "original");
   ::chmod(path.c_str(), 0444);
-  EXPECT_TRUE(IsWriteProtected(path));
   EXPECT_FALSE(ReplaceFileContents(path, "new", 3, {std::nullopt, dir.file("photo.bak")}));
   EXPECT_EQ(ReadAll(path), "original");
   EXPECT_EQ(entriesIn(dir.path()), 1);
