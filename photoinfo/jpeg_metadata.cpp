@@ -19,6 +19,8 @@
 #include <map>
 #include <string_view>
 
+#include "platform/sjis.h"
+
 namespace tempoink {
 namespace {
 
@@ -42,42 +44,6 @@ uint16_t be16(std::span<const uint8_t> b, std::size_t at) {
 
 bool payloadStartsWith(std::span<const uint8_t> bytes, const JpegSegment& s, std::string_view id) {
   return s.size >= 4 + id.size() && std::memcmp(bytes.data() + s.offset + 4, id.data(), id.size()) == 0;
-}
-
-void appendUtf8(std::string& out, uint32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | c >> 6);
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | c >> 12);
-    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | c >> 18);
-    out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-std::string utf16beToUtf8(std::span<const uint8_t> text) {
-  std::string out;
-  for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
-    uint32_t c = be16(text, i);
-    if (c >= 0xD800 && c < 0xDC00 && i + 3 < text.size()) {
-      const uint32_t low = be16(text, i + 2);
-      if (low >= 0xDC00 && low < 0xE000) {
-        c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-        i += 2;
-      }
-    }
-    if (c == 0) break;
-    if (c >= 0xD800 && c < 0xE000) c = 0xFFFD;
-    appendUtf8(out, c);
-  }
-  return out;
 }
 
 }  // namespace
@@ -163,7 +129,7 @@ std::string IccProfileDescription(std::span<const uint8_t> p) {
       if (records == 0 || recordSize < 12 || tag.size() < 16 + 12) return {};
       const std::size_t length = be32(tag, 16 + 4), at = be32(tag, 16 + 8);
       if (at > tag.size() || length > tag.size() - at) return {};
-      return utf16beToUtf8(tag.subspan(at, length));
+      return Utf16BeToUtf8(tag.subspan(at, length));
     }
     return {};
   }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringDecoder>
 
 #include "platform/codepage.h"
 
@@ -73,6 +74,20 @@ bool IsValidUtf8(const std::string& bytes) {
 
 std::string ToValidUtf8(const std::string& bytes) {
   return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())).toStdString();
+}
+
+std::string Utf16BeToUtf8(std::span<const uint8_t> text) {
+  QStringDecoder decode(QStringConverter::Utf16BE, QStringConverter::Flag::Stateless);
+  QString decoded = decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+  if (const qsizetype end = decoded.indexOf(QChar(u'\0')); end >= 0) decoded.truncate(end);
+  // The decoder lets a lone surrogate through, and UTF-8 cannot hold one.
+  for (qsizetype i = 0; i < decoded.size(); ++i) {
+    if (decoded[i].isHighSurrogate() && i + 1 < decoded.size() && decoded[i + 1].isLowSurrogate())
+      ++i;
+    else if (decoded[i].isSurrogate())
+      decoded[i] = QChar::ReplacementCharacter;
+  }
+  return decoded.toStdString();
 }
 
 std::string CutAtSjisCharacter(const std::string& sjis) {

@@ -2,6 +2,8 @@
 // Shift-JIS (code page 932) <-> UTF-8. Files hold CP932 bytes; windows and
 // the standard streams hold Unicode.
 
+#include <cstdint>
+#include <span>
 #include <string>
 
 namespace tempoink {
@@ -25,5 +27,9 @@ std::string FileNameForDisplay(const std::string& name);
 bool IsValidUtf8(const std::string& bytes);
 // The bytes as UTF-8, each ill-formed sequence replaced by U+FFFD.
 std::string ToValidUtf8(const std::string& bytes);
+
+// Big-endian UTF-16 as UTF-8, up to the first NUL; a lone surrogate comes
+// out as U+FFFD.
+std::string Utf16BeToUtf8(std::span<const uint8_t> text);
 
 }  // namespace tempoink

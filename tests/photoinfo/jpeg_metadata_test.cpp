@@ -44,6 +44,21 @@ std::string iccV2(const std::string& description) {
   return p.str();
 }
 
+// A v4 profile: header, one tag ("desc", multiLocalizedUnicodeType with one
+// record of UTF-16BE text).
+std::string iccV4(const std::vector<uint16_t>& units) {
+  Bytes p(true);
+  const uint32_t length = static_cast<uint32_t>(units.size() * 2);
+  p.u32(128, 1).text(132, "desc").u32(136, 144).u32(140, 28 + length);
+  p.text(144, "mluc").u32(152, 1).u32(156, 12).text(160, "jaJP").u32(164, length).u32(168, 28);
+  for (std::size_t i = 0; i < units.size(); ++i) p.u16(172 + 2 * i, units[i]);
+  p.grow(172 + length);
+  p.u32(0, static_cast<uint32_t>(p.size()));
+  return p.str();
+}
+
+std::vector<uint8_t> bytesOf(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+
 std::string iccChunk(int sequence, int count, const std::string& data) {
   return std::string("ICC_PROFILE\0", 12) + static_cast<char>(sequence) + static_cast<char>(count) + data;
 }
@@ -77,6 +92,15 @@ TEST(JpegMetadata, ReadsTheDescriptionsOfTheSampleProfiles) {
   EXPECT_EQ(IccProfileDescription(AssembleIccProfile(sample("ExifTool.jpg"))), "Adobe RGB (1998)");
   EXPECT_EQ(IccProfileDescription(AssembleIccProfile(sample("XMP.jpg"))), "sRGB IEC61966-2.1");
   EXPECT_EQ(IccProfileDescription(AssembleIccProfile(sample("Canon.jpg"))), "");
+}
+
+TEST(JpegMetadata, ReadsAVersion4DescriptionAsUtf8) {
+  // "表示 P3": Japanese text and a space, then a NUL the text ends at.
+  EXPECT_EQ(IccProfileDescription(bytesOf(iccV4({0x8868, 0x793A, 0x0020, 'P', '3', 0x0000, 'x'}))), "表示 P3");
+  // A record whose text runs past the tag gives no description.
+  std::string broken = iccV4({'s', 'R', 'G', 'B'});
+  broken[164 + 3] = 100;
+  EXPECT_EQ(IccProfileDescription(bytesOf(broken)), "");
 }
 
 TEST(JpegMetadata, CollectsProfilesXmpAndIptcInFileOrder) {

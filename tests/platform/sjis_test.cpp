@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace tempoink {
 namespace {
 
@@ -35,6 +37,22 @@ TEST(FileNames, ShowAsUtf8OrAsCodePage932WhenTheyAreNotUtf8) {
   EXPECT_TRUE(IsValidUtf8("運動会.jpg"));
   EXPECT_FALSE(IsValidUtf8("caf\xE9.jpg"));
   EXPECT_EQ(ToValidUtf8("caf\xE9"), "caf\xEF\xBF\xBD");
+}
+
+TEST(Utf16Text, DecodesBigEndianUpToTheFirstNul) {
+  struct Case {
+    std::vector<uint8_t> bytes;
+    std::string utf8;
+  };
+  const Case cases[] = {
+      {{0x00, 'A', 0x65, 0xE5, 0x67, 0x2C}, "A日本"},
+      {{0xD8, 0x3D, 0xDE, 0x00}, "\xF0\x9F\x98\x80"},        // a surrogate pair
+      {{0xD8, 0x3D, 0x00, 'x'}, "\xEF\xBF\xBDx"},             // a lone high surrogate
+      {{0x00, 'a', 0x00, 0x00, 0x00, 'b'}, "a"},             // a NUL ends the text
+      {{0x00, 'a', 0x00}, "a\xEF\xBF\xBD"},                   // an odd byte left over
+      {{}, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Utf16BeToUtf8(c.bytes), c.utf8) << c.utf8;
 }
 
 }  // namespace
