@@ -150,14 +150,27 @@ bool PhotoSession::prepareLossless(PreparedSave& save) {
     }
   }
   const StampPlan* plan = doc.Stamp ? &*doc.Stamp : nullptr;
-  save.jpeg = RestampRegion(source, region, [&](Bitmap& part) {
-    // Drawn on the part as shown, then turned back to how it is stored.
-    const PixelRect shownPart =
-        ShownRect({region.x, region.y, region.width, region.height}, shownFromStored, layout.width, layout.height);
-    OrientUpright(part, shownFromStored);
-    if (plan) DrawStampPlan(*plan, part, shownPart.x, shownPart.y);
-    OrientUpright(part, InverseOrientation(shownFromStored));
-  }, [&] { if (!KeepSourceCopy) held.reset(); });
+  bool coefficientsRead = false;
+  try {
+    save.jpeg = RestampRegion(source, region, [&](Bitmap& part) {
+      // Drawn on the part as shown, then turned back to how it is stored.
+      const PixelRect shownPart =
+          ShownRect({region.x, region.y, region.width, region.height}, shownFromStored, layout.width, layout.height);
+      OrientUpright(part, shownFromStored);
+      if (plan) DrawStampPlan(*plan, part, shownPart.x, shownPart.y);
+      OrientUpright(part, InverseOrientation(shownFromStored));
+    }, [&] {
+      coefficientsRead = true;
+      if (!KeepSourceCopy) held.reset();
+    });
+  } catch (const JpegError&) {
+    // A photo that loaded is refused here only for its tables as they stand
+    // after the last scan (one may be redefined between scans).
+    if (coefficientsRead) throw;
+    save.note = msg::kLosslessTables;
+    doc.SourceJpeg = held;
+    return false;
+  }
   keepMetadata(save, canSetTag ? tag : 0);
   return true;
 }

@@ -61,6 +61,14 @@ bool openSource(Source* s, const uint8_t* bytes, std::size_t size, std::string* 
     return false;
   }
   s->coefficients = jpeg_read_coefficients(&s->info);
+  // A table may be redefined between scans: the encoder works with the
+  // tables as they stand now.
+  if (!JpegTablesUsable(s->info)) {
+    jpeg_destroy_decompress(&s->info);
+    s->open = false;
+    *message = "a quantisation table changed between scans is not usable";
+    return false;
+  }
   return true;
 }
 

@@ -193,13 +193,21 @@ TEST_F(LosslessSave, FallsBackForAGreyscalePhoto) {
 }
 
 TEST_F(LosslessSave, FallsBackForQuantisationTablesAnEncoderCannotUse) {
-  const std::string path =
-      dir.write("z.jpg", ReadAll(std::string(TEMPOINK_TEST_DATA) + "/damaged/zero-quantisation-value.jpg"));
-  open(path);
-  session->StampOneBtnClick();
-  session->SaveImage(dir.file("out.jpg"));
-  EXPECT_FALSE(session->LastSaveFailed());
-  EXPECT_EQ(view.notes, std::vector<std::string>{"量子化テーブルが使えないため通常の保存をしました"});
+  // Unusable in the header, and made unusable by a table read after the
+  // first scan.
+  for (const char* name : {"zero-quantisation-value.jpg", "table-redefined-between-scans.jpg"}) {
+    for (const bool keep : {true, false}) {
+      session->KeepSourceCopy = keep;
+      view.notes.clear();
+      const std::string path = dir.write("z.jpg", ReadAll(std::string(TEMPOINK_TEST_DATA) + "/damaged/" + name));
+      open(path);
+      session->StampOneBtnClick();
+      session->SaveImage(dir.file("out.jpg"));
+      EXPECT_FALSE(session->LastSaveFailed()) << name << keep;
+      EXPECT_EQ(view.notes, std::vector<std::string>{"量子化テーブルが使えないため通常の保存をしました"}) << name;
+      EXPECT_NO_THROW(decodeFile(dir.file("out.jpg"))) << name;
+    }
+  }
 }
 
 TEST_F(LosslessSave, DecodesNothingButTheStampsBlocksWithoutAView) {

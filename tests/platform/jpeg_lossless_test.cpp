@@ -136,6 +136,17 @@ TEST(ALosslessRestamp, RefusesQuantisationTablesAnEncoderCannotUse) {
   EXPECT_THROW(RestampRegion(source, AlignToMcus({0, 0, 8, 4}, layout), [](Bitmap&) {}), JpegError);
 }
 
+TEST(ALosslessRestamp, RefusesATableMadeUnusableBetweenScans) {
+  // The header's tables are fine; the one that replaces them after the
+  // first scan is not. Refused, not divided by.
+  const std::string bytes = ReadAll(std::string(TEMPOINK_TEST_DATA) + "/damaged/table-redefined-between-scans.jpg");
+  const std::vector<uint8_t> source(bytes.begin(), bytes.end());
+  const JpegLayout layout = ReadJpegLayout(source);
+  ASSERT_TRUE(layout.ycbcr);
+  ASSERT_TRUE(layout.tablesUsable);
+  EXPECT_THROW(RestampRegion(source, AlignToMcus({0, 0, 16, 16}, layout), [](Bitmap&) {}), JpegError);
+}
+
 TEST(AnMcuAlignment, GrowsToWholeMcusAndStaysInThePicture) {
   const JpegLayout layout{72, 56, 16, 8, 3, true, true};
   const JpegRect r = AlignToMcus({17, 9, 3, 3}, layout);
