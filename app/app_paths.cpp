@@ -44,8 +44,8 @@ AppPaths ResolveAppPaths(const std::string& exeFolder, const EnvLookup& env) {
   const std::string configFolder = config && *config == '/' ? withSeparator(config) : home + ".config/";
   p.settingsFile = configFolder + "tempoink/" + kSettingsFileName;
   p.readmeFile = data + "readme.txt";
-  const std::string pictures = withSeparator(
-      QStandardPaths::writableLocation(QStandardPaths::PicturesLocation).toStdString());
+  const std::string pictures =
+      withSeparator(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation).toStdString());
   p.defaultFolder = pictures != "/" && IsFolder(pictures) ? pictures : home;
   return p;
 }

@@ -1,11 +1,11 @@
 #include "app/folder_list.h"
 
 #include <dirent.h>
+#include <strings.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <memory>
-#include <strings.h>
 
 namespace tempoink {
 

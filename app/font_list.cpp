@@ -1,15 +1,16 @@
 #include "app/font_list.h"
 
-#include <algorithm>
 #include <strings.h>
+
+#include <algorithm>
 
 namespace tempoink {
 
 namespace {
 
 // The names a font system gives its default faces, not faces a user chose.
-constexpr const char* kGenericAliases[] = {"Sans Serif", "Sans", "Serif", "Monospace", "Mono",
-                                           "System-ui", "Cursive", "Fantasy", "Emoji", "Math"};
+constexpr const char* kGenericAliases[] = {"Sans Serif", "Sans",    "Serif",   "Monospace", "Mono",
+                                           "System-ui",  "Cursive", "Fantasy", "Emoji",     "Math"};
 
 // "URW Gothic [UKWN]" names the family "URW Gothic" of one foundry.
 std::string familyOf(const std::string& name) {

@@ -36,13 +36,9 @@ struct LoadedPhoto {
 
 }  // namespace
 
-int DocumentState::ShownFromStored() const {
-  return ComposeOrientation(StoodUpright ? StoredOrientation : 1, Turns);
-}
+int DocumentState::ShownFromStored() const { return ComposeOrientation(StoodUpright ? StoredOrientation : 1, Turns); }
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 PhotoSession::PhotoSession(AppSettings& s, UiSeam& u, SessionView& v, Clock clock)
     : settings(s), ui(u), view(v), now(std::move(clock)) {
@@ -123,9 +119,8 @@ bool PhotoSession::LoadPhoto(const std::string& path) {
   doc.CurrentDscData = std::move(next.record);
   doc.ExifHeader = std::move(next.exifHeader);
   doc.Metadata = std::move(next.metadata);
-  doc.StoredOrientation = doc.CurrentDscData.Orientation >= 1 && doc.CurrentDscData.Orientation <= 8
-                              ? doc.CurrentDscData.Orientation
-                              : 1;
+  doc.StoredOrientation =
+      doc.CurrentDscData.Orientation >= 1 && doc.CurrentDscData.Orientation <= 8 ? doc.CurrentDscData.Orientation : 1;
   doc.OrientationField = next.orientationField;
   doc.StoodUpright = next.stoodUpright;
   doc.Turns = 1;

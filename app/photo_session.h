@@ -131,7 +131,7 @@ class PhotoSession {
     int processed = 0;  // stamped and saved
     int failed = 0;     // not loaded, not stamped or not saved
     bool cancelled = false;
-    bool refused = false;  // the comments failed the font check: nothing done
+    bool refused = false;               // the comments failed the font check: nothing done
     std::vector<std::string> notSaved;  // names of the photos counted in failed
   };
   BatchResult StampFolderBtnClick();

@@ -163,8 +163,7 @@ int PhotoSession::runPlainBatch(const std::string& source, const std::string& de
   return last;
 }
 
-int PhotoSession::runParallelBatch(const std::string& source, const std::string& destination,
-                                   BatchResult& result) {
+int PhotoSession::runParallelBatch(const std::string& source, const std::string& destination, BatchResult& result) {
   const int n = Flist.Count();
   const int jobs = std::min(BatchJobs, n);
   // The batch works on a copy of the settings taken now. A photo may be

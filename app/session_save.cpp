@@ -66,7 +66,8 @@ PreparedSave PhotoSession::PrepareSave() {
       save.bmpBytes = EncodeBmp(doc.WorkBitmap);
     } else if (!(losslessSave() && prepareLossless(save))) {
       ensurePixels();
-      save.jpeg = EncodeJpegBuffer(doc.WorkBitmap, JpegQualityFor(settings.JpegQuality, doc.SourceQuality).value_or(100));
+      save.jpeg =
+          EncodeJpegBuffer(doc.WorkBitmap, JpegQualityFor(settings.JpegQuality, doc.SourceQuality).value_or(100));
       // Pixels stood upright at loading: the kept header and XMP say so.
       keepMetadata(save, doc.StoodUpright ? 1 : 0);
     }
@@ -143,7 +144,8 @@ bool PhotoSession::prepareLossless(PreparedSave& save) {
     PixelRect shown{bounds.x, bounds.y, bounds.width, bounds.height};
     // Cut to the picture as shown, then found among the stored pixels.
     const int x0 = std::max(0, shown.x), y0 = std::max(0, shown.y);
-    const int x1 = std::min(doc.ShownWidth, shown.x + shown.width), y1 = std::min(doc.ShownHeight, shown.y + shown.height);
+    const int x1 = std::min(doc.ShownWidth, shown.x + shown.width),
+              y1 = std::min(doc.ShownHeight, shown.y + shown.height);
     if (x1 > x0 && y1 > y0) {
       const PixelRect stored = StoredRect({x0, y0, x1 - x0, y1 - y0}, shownFromStored, layout.width, layout.height);
       region = AlignToMcus({stored.x, stored.y, stored.width, stored.height}, layout);
@@ -152,17 +154,20 @@ bool PhotoSession::prepareLossless(PreparedSave& save) {
   const StampPlan* plan = doc.Stamp ? &*doc.Stamp : nullptr;
   bool coefficientsRead = false;
   try {
-    save.jpeg = RestampRegion(source, region, [&](Bitmap& part) {
-      // Drawn on the part as shown, then turned back to how it is stored.
-      const PixelRect shownPart =
-          ShownRect({region.x, region.y, region.width, region.height}, shownFromStored, layout.width, layout.height);
-      OrientUpright(part, shownFromStored);
-      if (plan) DrawStampPlan(*plan, part, shownPart.x, shownPart.y);
-      OrientUpright(part, InverseOrientation(shownFromStored));
-    }, [&] {
-      coefficientsRead = true;
-      if (!KeepSourceCopy) held.reset();
-    });
+    save.jpeg = RestampRegion(
+        source, region,
+        [&](Bitmap& part) {
+          // Drawn on the part as shown, then turned back to how it is stored.
+          const PixelRect shownPart = ShownRect({region.x, region.y, region.width, region.height}, shownFromStored,
+                                                layout.width, layout.height);
+          OrientUpright(part, shownFromStored);
+          if (plan) DrawStampPlan(*plan, part, shownPart.x, shownPart.y);
+          OrientUpright(part, InverseOrientation(shownFromStored));
+        },
+        [&] {
+          coefficientsRead = true;
+          if (!KeepSourceCopy) held.reset();
+        });
   } catch (const JpegError&) {
     // A photo that loaded is refused here only for its tables as they stand
     // after the last scan (one may be redefined between scans).
@@ -194,7 +199,6 @@ PhotoSession::WriteResult PhotoSession::writePrepared(const std::string& path, c
     return WriteResult::Failed;
   }
 }
-
 
 void PhotoSession::notice(const std::string& text) {
   if (m_inBatch)

@@ -43,7 +43,7 @@ bool PhotoSession::StampOneBtnClick() {
   if (settings.FontSizeSelect == 1) font.SetCharHeight(doc.ServiceFontHeight);
 
   std::string line = ComposeStampLine(StampText, settings.BasicInfoSfz == 1, ShootingInfoText, font.Charset, comment,
-                          settings.DateTimePosition);
+                                      settings.DateTimePosition);
   const TextExtent zero = MeasureText(font, "0");
   if (font.Style & kStyleItalic) line += ItalicPadding(zero.width, MeasureText(font, " ").width);
   const int h0 = zero.height;

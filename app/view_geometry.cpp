@@ -3,7 +3,9 @@
 namespace tempoink {
 namespace {
 
-int percentRoundedUp(long long size, long long client) { return static_cast<int>(size * 100 / client + (size * 100 % client ? 1 : 0)); }
+int percentRoundedUp(long long size, long long client) {
+  return static_cast<int>(size * 100 / client + (size * 100 % client ? 1 : 0));
+}
 
 }  // namespace
 

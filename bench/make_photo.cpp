@@ -38,7 +38,8 @@ double noise(double x, double y, uint32_t seed) {
 
 double fractal(double x, double y, uint32_t seed, int octaves) {
   double sum = 0, amplitude = 0.5, frequency = 1;
-  for (int i = 0; i < octaves; ++i, amplitude *= 0.5, frequency *= 2) sum += amplitude * noise(x * frequency, y * frequency, seed + i);
+  for (int i = 0; i < octaves; ++i, amplitude *= 0.5, frequency *= 2)
+    sum += amplitude * noise(x * frequency, y * frequency, seed + i);
   return sum;
 }
 
@@ -90,7 +91,7 @@ int main(int argc, char** argv) {
       jpeg = std::move(joined);
     }
   }
-  std::ofstream(argv[1], std::ios::binary).write(reinterpret_cast<const char*>(jpeg.data()),
-                                                 static_cast<std::streamsize>(jpeg.size()));
+  std::ofstream(argv[1], std::ios::binary)
+      .write(reinterpret_cast<const char*>(jpeg.data()), static_cast<std::streamsize>(jpeg.size()));
   return 0;
 }

@@ -18,8 +18,7 @@ namespace tempoink {
 // there, else from the program's own settings file (defaults when it is
 // missing). Nothing, with the reason written to err, when the file given
 // cannot be used.
-std::optional<AppSettings> LoadCommandSettings(const std::string& given, const std::string& command,
-                                               std::ostream& err);
+std::optional<AppSettings> LoadCommandSettings(const std::string& given, const std::string& command, std::ostream& err);
 
 // Answers the save dialog with a fixed folder and the proposed name, and
 // passes every message to the stream.

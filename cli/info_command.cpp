@@ -54,8 +54,8 @@ std::string InfoJsonLine(const std::string& file, bool decode) {
         const JpegImage jpeg = JpegImage::FromFile(file);
         const Bitmap b = jpeg.Decode(1);
         width = b.Width(), height = b.Height();
-        quality = EstimateSourceQuality(static_cast<int64_t>(width) * height * 3,
-                                        static_cast<int64_t>(jpeg.FileSize()), d);
+        quality =
+            EstimateSourceQuality(static_cast<int64_t>(width) * height * 3, static_cast<int64_t>(jpeg.FileSize()), d);
       }
       decoded = ",\"width\":" + std::to_string(width) + ",\"height\":" + std::to_string(height) +
                 ",\"sourceQuality\":" + std::to_string(quality);
@@ -66,11 +66,9 @@ std::string InfoJsonLine(const std::string& file, bool decode) {
          << ",\"shotDate\":" << date << ",\"shotDateText\":" << JsonString(FormatDateTime(d.ShotDate))
          << ",\"shutterUs\":" << d.ShutterUs << ",\"fNumberX10\":" << d.FNumberX10 << ",\"focalX10\":" << d.FocalX10
          << ",\"flash\":" << d.Flash << ",\"iso\":" << d.Iso
-         << ",\"exposureBias\":" << JsonString(SjisToUtf8(d.ExposureBias))
-         << ",\"quality\":" << JsonString(d.Quality)
-         << ",\"shootingInfo\":" << JsonString(SjisToUtf8(BuildShootingInfo(d)))
-         << ",\"orientation\":" << d.Orientation << ",\"iccProfile\":" << JsonString(iccDescription(file)) << decoded
-         << "}";
+         << ",\"exposureBias\":" << JsonString(SjisToUtf8(d.ExposureBias)) << ",\"quality\":" << JsonString(d.Quality)
+         << ",\"shootingInfo\":" << JsonString(SjisToUtf8(BuildShootingInfo(d))) << ",\"orientation\":" << d.Orientation
+         << ",\"iccProfile\":" << JsonString(iccDescription(file)) << decoded << "}";
   } catch (const std::exception& e) {
     return "{" + fileFields(file) + ",\"error\":" + JsonString(e.what()) + "}";
   }

@@ -2,9 +2,9 @@
 
 #include <QApplication>
 #include <QFontDatabase>
-#include <QProxyStyle>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QProxyStyle>
 #include <QTranslator>
 
 namespace tempoink {

@@ -286,9 +286,8 @@ void TMainForm::buildBottomPanel(QWidget* parent) {
   layout->addWidget(DateTimePanel);
   connect(DatePicker, &QDateEdit::dateChanged, this, [this] { DatePickerChange(); });
   connect(TimePicker, &QTimeEdit::timeChanged, this, [this] { DatePickerChange(); });
-  connect(CommentEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
-    m_settings.CommentComMessage = Utf8ToSjis(text.toStdString());
-  });
+  connect(CommentEdit, &QLineEdit::textChanged, this,
+          [this](const QString& text) { m_settings.CommentComMessage = Utf8ToSjis(text.toStdString()); });
 }
 
 void TMainForm::buildStatusBar() {

@@ -128,8 +128,8 @@ class TMainForm : public QMainWindow, private SessionView {
   std::vector<QLabel*> SB1;  // the ten status panels
   QLabel* SB1Simple;         // the single text of the rotation
   QTimer* Timer1;
-  QAction *mmFileLoad, *mmFileReload, *mmFileSave, *mmFileSaveAs, *mmFileClose, *mmOption, *mmHelpHelp,
-      *mmHelpVersion, *mmHelpWebroom;
+  QAction *mmFileLoad, *mmFileReload, *mmFileSave, *mmFileSaveAs, *mmFileClose, *mmOption, *mmHelpHelp, *mmHelpVersion,
+      *mmHelpWebroom;
 
   // The comment choice's selected index (-1 for none).
   int CommentSelIndex() const;

@@ -16,8 +16,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
-#include <QTimeEdit>
 #include <QStatusBar>
+#include <QTimeEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -39,9 +39,7 @@ namespace {
 
 constexpr const char* kOpenFilter = "JPEG/BMP File(*.jpg,*.jpeg,*.bmp)|*.jpg;*.jpeg;*.bmp";
 
-TDateTime fromQDate(const QDate& d) {
-  return EncodeDateTime({d.year(), d.month(), d.day(), 0, 0, 0}).value_or(0);
-}
+TDateTime fromQDate(const QDate& d) { return EncodeDateTime({d.year(), d.month(), d.day(), 0, 0, 0}).value_or(0); }
 TDateTime fromQTime(const QTime& t) { return (t.hour() * 3600 + t.minute() * 60 + t.second()) / 86400.0; }
 
 void checkChoice(QButtonGroup* group, int index) {
@@ -83,11 +81,21 @@ void TMainForm::FormCreate() {
   m_session->MakeStampText();
 
   switch (m_settings.DateTimePosition) {
-    case 0: UpLeft->setChecked(true); break;
-    case 1: UpRight->setChecked(true); break;
-    case 2: BottomLeft->setChecked(true); break;
-    case 4: Center->setChecked(true); break;
-    default: BottomRight->setChecked(true); break;
+    case 0:
+      UpLeft->setChecked(true);
+      break;
+    case 1:
+      UpRight->setChecked(true);
+      break;
+    case 2:
+      BottomLeft->setChecked(true);
+      break;
+    case 4:
+      Center->setChecked(true);
+      break;
+    default:
+      BottomRight->setChecked(true);
+      break;
   }
   ApplySettingsToWindow();
   m_session->doc.ShortSidePixels = 480;

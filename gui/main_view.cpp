@@ -22,7 +22,8 @@ namespace tempoink {
 void TMainForm::SetCaption(const std::string& text) { setWindowTitle(QString::fromStdString(text)); }
 
 void TMainForm::SetStatusPanel(int index, const std::string& text) {
-  if (index >= 0 && index < static_cast<int>(SB1.size())) SB1[static_cast<std::size_t>(index)]->setText(QString::fromStdString(text));
+  if (index >= 0 && index < static_cast<int>(SB1.size()))
+    SB1[static_cast<std::size_t>(index)]->setText(QString::fromStdString(text));
 }
 
 void TMainForm::ClearPicture() {
@@ -35,8 +36,8 @@ void TMainForm::RefreshView() {
   if (!doc.Loaded) return;
   ClearPicture();
   const QRect client = ImagePanel->contentsRect();
-  const ViewGeometry g =
-      ComputeViewGeometry(DspTypeIndex(), doc.WorkBitmap.Width(), doc.WorkBitmap.Height(), client.width(), client.height());
+  const ViewGeometry g = ComputeViewGeometry(DspTypeIndex(), doc.WorkBitmap.Width(), doc.WorkBitmap.Height(),
+                                             client.width(), client.height());
   if (g.shown) {
     if (g.scale > 1) {
       Image1->setPixmap(QPixmap::fromImage(ReduceBitmap(doc.WorkBitmap, g.scale).ToQImage()));

@@ -136,9 +136,9 @@ void TOptionDlg::buildFilePage() {
   QWidget* p = SaveFilePage;
   SaveFileName = new QGroupBox("保存ファイル名", p);
   SaveFileName->setGeometry(14, 8, 313, 84);
-  QButtonGroup* names = radioGroup(SaveFileName, {"変更しない（同一フォルダ保存時上書き）",
-                                                 "変更しない（同一フォルダ保存時バックアップ作成）",
-                                                 "yymmdd-hhmmss に変更"});
+  QButtonGroup* names =
+      radioGroup(SaveFileName, {"変更しない（同一フォルダ保存時上書き）",
+                                "変更しない（同一フォルダ保存時バックアップ作成）", "yymmdd-hhmmss に変更"});
   connect(names, &QButtonGroup::idClicked, this, [this](int) { SaveFileNameClick(); });
   yyyyBox = new QCheckBox(p);
   yyyyBox->setGeometry(200, 62, 17, 17);
@@ -195,8 +195,8 @@ void TOptionDlg::buildMarginPage() {
 
 void TOptionDlg::FormShow() {
   m_filling = true;
-  OptionBook->setCurrentIndex(m_settings.OptionLastPage >= 0 && m_settings.OptionLastPage < 5 ? m_settings.OptionLastPage
-                                                                                              : 0);
+  OptionBook->setCurrentIndex(
+      m_settings.OptionLastPage >= 0 && m_settings.OptionLastPage < 5 ? m_settings.OptionLastPage : 0);
   Select(Group(When), m_settings.DateTimeWhen);
   Select(Group(DateFormat), m_settings.DateTimeDateFormat);
   Select(Group(TimeFormat), m_settings.DateTimeTimeFormat);
@@ -209,7 +209,8 @@ void TOptionDlg::FormShow() {
   EditedFont = m_settings.Font;
   FontNameList->setCurrentIndex(-1);
   for (int i = 0; i < FontNameList->count(); ++i)
-    if (FontNameList->itemText(i).compare(QString::fromStdString(SjisToUtf8(EditedFont.Name)), Qt::CaseInsensitive) == 0) {
+    if (FontNameList->itemText(i).compare(QString::fromStdString(SjisToUtf8(EditedFont.Name)), Qt::CaseInsensitive) ==
+        0) {
       FontNameList->setCurrentIndex(i);
       break;
     }

@@ -156,8 +156,8 @@ void TOptionDlg::buildStylePage() {
 
   FontSizeSel = new QGroupBox("フォントのサイズ", p);
   FontSizeSel->setGeometry(136, 136, 209, 81);
-  QButtonGroup* sizes = radioGroup(FontSizeSel, {"フォントサイズ                   ﾎﾟｲﾝﾄ",
-                                                 "サービス版で高さ約　　　　　　mm"});
+  QButtonGroup* sizes =
+      radioGroup(FontSizeSel, {"フォントサイズ                   ﾎﾟｲﾝﾄ", "サービス版で高さ約　　　　　　mm"});
   connect(sizes, &QButtonGroup::idClicked, this, [this](int) { FontSizeSelClick(); });
   QFont editFont = font();
   editFont.setPixelSize(16);

@@ -3,10 +3,10 @@
 #include <QColorDialog>
 #include <QDesktopServices>
 #include <QFileDialog>
-#include <QUrl>
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 namespace tempoink {
 namespace {

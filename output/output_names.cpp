@@ -28,7 +28,8 @@ std::string ChangeFileExt(const std::string& name, const std::string& ext) {
 
 std::string LastDigits(int n, int count) {
   const std::string text = "000" + std::to_string(n);
-  return text.size() <= static_cast<std::size_t>(count) ? text : text.substr(text.size() - static_cast<std::size_t>(count));
+  return text.size() <= static_cast<std::size_t>(count) ? text
+                                                        : text.substr(text.size() - static_cast<std::size_t>(count));
 }
 
 std::string MakeDateFileName(TDateTime moment, const SaveNameOptions& o) {
@@ -52,8 +53,8 @@ std::string MakeUniqueFileName(const std::string& name, const std::string& folde
   }
 }
 
-std::string MakeSaveFileName(const std::string& folder, const std::string& sourcePath, bool isBmp,
-                             TDateTime stampDate, const SaveNameOptions& o, const NameTaken& taken) {
+std::string MakeSaveFileName(const std::string& folder, const std::string& sourcePath, bool isBmp, TDateTime stampDate,
+                             const SaveNameOptions& o, const NameTaken& taken) {
   if (o.saveFileName > 1) return MakeUniqueFileName(MakeDateFileName(stampDate, o), folder, taken);
   const std::string name = namePart(sourcePath);
   if (o.jpegQuality == 4) return ChangeFileExt(name, ".bmp");

@@ -27,8 +27,8 @@ using NameTaken = std::function<bool(const std::string& path)>;
 // folder (ending in a separator) does not hold and `taken` does not claim.
 std::string MakeUniqueFileName(const std::string& name, const std::string& folder, const NameTaken& taken = {});
 // The name proposed for saving the photo at sourcePath into folder.
-std::string MakeSaveFileName(const std::string& folder, const std::string& sourcePath, bool isBmp,
-                             TDateTime stampDate, const SaveNameOptions& o, const NameTaken& taken = {});
+std::string MakeSaveFileName(const std::string& folder, const std::string& sourcePath, bool isBmp, TDateTime stampDate,
+                             const SaveNameOptions& o, const NameTaken& taken = {});
 // Replaces the text from the name's last "." on, or appends ext.
 std::string ChangeFileExt(const std::string& name, const std::string& ext);
 

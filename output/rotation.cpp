@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <utility>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace tempoink {
@@ -23,7 +23,9 @@ std::string cells(int done) {
 
 }  // namespace
 
-std::string RotationBar(int y, int h) { return cells(h > 0 ? static_cast<int>(static_cast<int64_t>(y) * kCells / h) : 0); }
+std::string RotationBar(int y, int h) {
+  return cells(h > 0 ? static_cast<int>(static_cast<int64_t>(y) * kCells / h) : 0);
+}
 std::string FullRotationBar() { return cells(kCells); }
 
 void RotateBitmap(Bitmap& bitmap, bool clockwise, const std::function<void(int)>& rowStarted) {
@@ -113,31 +115,40 @@ void MirrorBitmap(Bitmap& bitmap, bool leftToRight) {
     }
   } else {
     const std::size_t bytes = static_cast<std::size_t>(w) * 3;
-    for (int a = 0, b = h - 1; a < b; ++a, --b) std::swap_ranges(bitmap.ScanLine(a), bitmap.ScanLine(a) + bytes,
-                                                                 bitmap.ScanLine(b));
+    for (int a = 0, b = h - 1; a < b; ++a, --b)
+      std::swap_ranges(bitmap.ScanLine(a), bitmap.ScanLine(a) + bytes, bitmap.ScanLine(b));
   }
 }
 
 void OrientUpright(Bitmap& bitmap, int orientation) {
   // Each value as a turn (clockwise for 5, 6 and 7) and a mirror after it.
   switch (orientation) {
-    case 2: MirrorBitmap(bitmap, true); break;
+    case 2:
+      MirrorBitmap(bitmap, true);
+      break;
     case 3:
       MirrorBitmap(bitmap, true);
       MirrorBitmap(bitmap, false);
       break;
-    case 4: MirrorBitmap(bitmap, false); break;
+    case 4:
+      MirrorBitmap(bitmap, false);
+      break;
     case 5:  // transposed
       RotateBitmap(bitmap, true);
       MirrorBitmap(bitmap, true);
       break;
-    case 6: RotateBitmap(bitmap, true); break;
+    case 6:
+      RotateBitmap(bitmap, true);
+      break;
     case 7:  // transversed
       RotateBitmap(bitmap, true);
       MirrorBitmap(bitmap, false);
       break;
-    case 8: RotateBitmap(bitmap, false); break;
-    default: break;
+    case 8:
+      RotateBitmap(bitmap, false);
+      break;
+    default:
+      break;
   }
 }
 
@@ -146,14 +157,22 @@ namespace {
 // Where the stored pixel (x, y) of a w x h picture is shown.
 std::pair<int, int> shownPoint(int orientation, int x, int y, int w, int h) {
   switch (orientation) {
-    case 2: return {w - 1 - x, y};
-    case 3: return {w - 1 - x, h - 1 - y};
-    case 4: return {x, h - 1 - y};
-    case 5: return {y, x};
-    case 6: return {h - 1 - y, x};
-    case 7: return {h - 1 - y, w - 1 - x};
-    case 8: return {y, w - 1 - x};
-    default: return {x, y};
+    case 2:
+      return {w - 1 - x, y};
+    case 3:
+      return {w - 1 - x, h - 1 - y};
+    case 4:
+      return {x, h - 1 - y};
+    case 5:
+      return {y, x};
+    case 6:
+      return {h - 1 - y, x};
+    case 7:
+      return {h - 1 - y, w - 1 - x};
+    case 8:
+      return {y, w - 1 - x};
+    default:
+      return {x, y};
   }
 }
 

@@ -30,11 +30,16 @@ std::string lowerExtension(const std::string& path) {
 
 std::optional<int> JpegQualityFor(int jpegQuality, int sourceQuality) {
   switch (jpegQuality) {
-    case 0: return sourceQuality;
-    case 1: return 88;
-    case 2: return 97;
-    case 3: return 100;
-    default: return std::nullopt;
+    case 0:
+      return sourceQuality;
+    case 1:
+      return 88;
+    case 2:
+      return 97;
+    case 3:
+      return 100;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -88,8 +93,7 @@ bool WriteJpegFile(const std::string& path, std::span<const uint8_t> exifHeader,
     parts.push_back({encoded.data(), metadata.empty() ? encoded.size() : kOpening});
   }
   for (std::span<const uint8_t> segment : metadata) parts.push_back({segment.data(), segment.size()});
-  if (!exifHeader.empty() || !metadata.empty())
-    parts.push_back({encoded.data() + kOpening, encoded.size() - kOpening});
+  if (!exifHeader.empty() || !metadata.empty()) parts.push_back({encoded.data() + kOpening, encoded.size() - kOpening});
   return ReplaceFileParts(path, parts, {evenSecondsOf(fileTime), backupPath});
 }
 

@@ -51,6 +51,8 @@ struct TDscData {
 };
 
 // "±0EV" in code page 932.
-inline constexpr const char* kPlusMinusZeroEv = "\x81\x7D" "0EV";
+inline constexpr const char* kPlusMinusZeroEv =
+    "\x81\x7D"
+    "0EV";
 
 }  // namespace tempoink

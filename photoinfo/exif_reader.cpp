@@ -101,7 +101,8 @@ void ReadExif(ReadingState& s, int64_t exifPos) {
       switch (tag) {
         case kTagExposureTime: {
           Rational r = rationalAt(v);
-          if (r.den != 0 && s.record.ShutterUs == 0) SetIfFits(s.record.ShutterUs, TruncIfFits(r.value() * 1000000 + 0.5));
+          if (r.den != 0 && s.record.ShutterUs == 0)
+            SetIfFits(s.record.ShutterUs, TruncIfFits(r.value() * 1000000 + 0.5));
           break;
         }
         case kTagFNumber: {

@@ -63,7 +63,8 @@ int64_t HeadWindow::Find(std::string_view text) const {
   const uint8_t* begin = m_bytes.data() + 1;
   const uint8_t* end = m_bytes.data() + kSize;
   for (const uint8_t* p = begin; p + text.size() <= end; ++p) {
-    p = static_cast<const uint8_t*>(std::memchr(p, static_cast<unsigned char>(text[0]), static_cast<std::size_t>(end - p)));
+    p = static_cast<const uint8_t*>(
+        std::memchr(p, static_cast<unsigned char>(text[0]), static_cast<std::size_t>(end - p)));
     if (!p || p + text.size() > end) return 0;
     if (std::memcmp(p, text.data(), text.size()) == 0) return p - m_bytes.data();
   }

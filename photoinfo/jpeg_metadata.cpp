@@ -53,7 +53,7 @@ std::vector<JpegSegment> ListJpegSegments(std::span<const uint8_t> bytes) {
   if (bytes.size() < 2 || bytes[0] != 0xFF || bytes[1] != kSoi) return out;
   std::size_t at = 2;
   while (at + 1 < bytes.size()) {
-    if (bytes[at] != 0xFF) return out;  // not a marker: no more segments to trust
+    if (bytes[at] != 0xFF) return out;                            // not a marker: no more segments to trust
     while (at + 1 < bytes.size() && bytes[at + 1] == 0xFF) ++at;  // fill bytes
     if (at + 1 >= bytes.size()) return out;
     const uint8_t marker = bytes[at + 1];

@@ -13,8 +13,8 @@
 
 namespace tempoink {
 
-const char* const DscKindTexts[kDscKindCount] = {"Exif",  "Ex-ND", "SY",   "SY-ND", "CIFF",  "CF-ND", "KYCR", "KC-ND",
-                                                 "QVCI",  "QV-ND", "NEC",  "NE-ND", "JF-ND", "JP-ND", "BMP"};
+const char* const DscKindTexts[kDscKindCount] = {"Exif", "Ex-ND", "SY",  "SY-ND", "CIFF",  "CF-ND", "KYCR", "KC-ND",
+                                                 "QVCI", "QV-ND", "NEC", "NE-ND", "JF-ND", "JP-ND", "BMP"};
 
 namespace {
 

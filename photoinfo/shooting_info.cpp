@@ -54,13 +54,27 @@ int32_t EstimateSourceQuality(int64_t rawSize, int64_t fileSize, const TDscData&
   const int64_t r = rawSize / fileSize;
   int64_t q;
   switch (r) {
-    case 6: q = 99; break;
-    case 7: q = 98; break;
-    case 8: q = 96; break;
-    case 9: q = 95; break;
-    case 10: q = 94; break;
-    case 11: q = 93; break;
-    default: q = r < 6 ? 100 : 110 - (3 * r) / 2; break;
+    case 6:
+      q = 99;
+      break;
+    case 7:
+      q = 98;
+      break;
+    case 8:
+      q = 96;
+      break;
+    case 9:
+      q = 95;
+      break;
+    case 10:
+      q = 94;
+      break;
+    case 11:
+      q = 93;
+      break;
+    default:
+      q = r < 6 ? 100 : 110 - (3 * r) / 2;
+      break;
   }
   return static_cast<int32_t>(q < 80 ? 80 : q);
 }

@@ -85,10 +85,10 @@ void Bitmap::ConvertTo24() {
         }
         case 16:
         case 32: {
-          uint32_t p = m_bitCount == 16 ? static_cast<uint32_t>(src[2 * x] | (src[2 * x + 1] << 8))
-                                        : static_cast<uint32_t>(src[4 * x] | (src[4 * x + 1] << 8) |
-                                                                (src[4 * x + 2] << 16) |
-                                                                (static_cast<uint32_t>(src[4 * x + 3]) << 24));
+          uint32_t p = m_bitCount == 16
+                           ? static_cast<uint32_t>(src[2 * x] | (src[2 * x + 1] << 8))
+                           : static_cast<uint32_t>(src[4 * x] | (src[4 * x + 1] << 8) | (src[4 * x + 2] << 16) |
+                                                   (static_cast<uint32_t>(src[4 * x + 3]) << 24));
           rgb = (channel(p, mask[0]) << 16) | (channel(p, mask[1]) << 8) | channel(p, mask[2]);
           break;
         }

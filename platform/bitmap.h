@@ -68,8 +68,8 @@ class Bitmap {
   QImage ToQImage() const;
 
   bool operator==(const Bitmap& o) const {
-    return m_width == o.m_width && m_height == o.m_height && m_bitCount == o.m_bitCount &&
-           m_palette == o.m_palette && m_pixels == o.m_pixels;
+    return m_width == o.m_width && m_height == o.m_height && m_bitCount == o.m_bitCount && m_palette == o.m_palette &&
+           m_pixels == o.m_pixels;
   }
 
  private:

@@ -52,7 +52,8 @@ void setIndex(Bitmap& b, int x, int y, uint8_t index) {
     row[x] = index;
   } else {  // 4 bits
     uint8_t& byte = row[x / 2];
-    byte = (x % 2 == 0) ? static_cast<uint8_t>((byte & 0x0F) | (index << 4)) : static_cast<uint8_t>((byte & 0xF0) | (index & 0x0F));
+    byte = (x % 2 == 0) ? static_cast<uint8_t>((byte & 0x0F) | (index << 4))
+                        : static_cast<uint8_t>((byte & 0xF0) | (index & 0x0F));
   }
 }
 
@@ -152,7 +153,8 @@ Bitmap DecodeBmp(const uint8_t* data, std::size_t size) {
   if (!(compression == kBiRgb || compression == kBiBitfields || (compression == kBiRle8 && bitCount == 8) ||
         (compression == kBiRle4 && bitCount == 4)))
     throw BitmapError("unsupported bitmap compression");
-  if (compression == kBiBitfields && bitCount != 16 && bitCount != 32) throw BitmapError("bit fields need 16 or 32 bits");
+  if (compression == kBiBitfields && bitCount != 16 && bitCount != 32)
+    throw BitmapError("bit fields need 16 or 32 bits");
   if (topDown && rle) throw BitmapError("a compressed bitmap cannot be stored top-down");
 
   // Check that the rows are all there before allocating them.

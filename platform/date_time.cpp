@@ -35,8 +35,7 @@ TDateTime fromLocalTm(const std::tm& t) {
 std::optional<TDateTime> EncodeDateTime(const DateTimeParts& p) {
   if (p.year < 1 || p.year > 9999 || p.month < 1 || p.month > 12) return std::nullopt;
   if (p.day < 1 || p.day > daysInMonth(p.year, p.month)) return std::nullopt;
-  if (p.hour < 0 || p.hour > 23 || p.minute < 0 || p.minute > 59 || p.second < 0 || p.second > 59)
-    return std::nullopt;
+  if (p.hour < 0 || p.hour > 23 || p.minute < 0 || p.minute > 59 || p.second < 0 || p.second > 59) return std::nullopt;
   double days = static_cast<double>(daysSince1970(p.year, p.month, p.day) - kDaysFrom1970To1899_12_30);
   double time = (p.hour * 3600 + p.minute * 60 + p.second) / 86400.0;
   // Before 1899-12-30 the day count is negative and the time still counts

@@ -30,11 +30,16 @@ int OpenRegularFile(const std::string& path) {
 
 std::string ReadProblemText(ReadProblem problem) {
   switch (problem) {
-    case ReadProblem::None: return "no problem";
-    case ReadProblem::Missing: return "no such file";
-    case ReadProblem::NotRegular: return "not a regular file";
-    case ReadProblem::TooLarge: return "too large";
-    case ReadProblem::Unreadable: return "cannot be read";
+    case ReadProblem::None:
+      return "no problem";
+    case ReadProblem::Missing:
+      return "no such file";
+    case ReadProblem::NotRegular:
+      return "not a regular file";
+    case ReadProblem::TooLarge:
+      return "too large";
+    case ReadProblem::Unreadable:
+      return "cannot be read";
   }
   return "cannot be read";
 }
@@ -48,8 +53,9 @@ std::optional<std::string> readRegular(const std::string& path, std::size_t limi
   };
   const int fd = OpenRegularFile(path);
   if (fd < 0)
-    return fail(errno == EINVAL ? ReadProblem::NotRegular
-                                : errno == ENOENT || errno == ENOTDIR ? ReadProblem::Missing : ReadProblem::Unreadable);
+    return fail(errno == EINVAL                       ? ReadProblem::NotRegular
+                : errno == ENOENT || errno == ENOTDIR ? ReadProblem::Missing
+                                                      : ReadProblem::Unreadable);
   std::string content;
   char buffer[65536];
   for (;;) {

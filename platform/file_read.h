@@ -21,8 +21,7 @@ std::string ReadProblemText(ReadProblem problem);
 // The whole content of a regular file of at most `limit` bytes; nothing when
 // it is missing, of another kind, larger or unreadable (the reason in
 // `problem` when given).
-std::optional<std::string> ReadRegularFile(const std::string& path, std::size_t limit,
-                                           ReadProblem* problem = nullptr);
+std::optional<std::string> ReadRegularFile(const std::string& path, std::size_t limit, ReadProblem* problem = nullptr);
 
 // The first bytes of a regular file, at most `limit` of them (a larger file
 // is not refused, only read in part).

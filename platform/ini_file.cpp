@@ -1,12 +1,11 @@
 #include "platform/ini_file.h"
 
-#include <optional>
-
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "platform/file_replace.h"

@@ -85,12 +85,12 @@ void copyBlocks(j_common_ptr fromInfo, jvirt_barray_ptr* from, int fromX, int fr
     const jpeg_component_info& c = components[ci];
     const int blocksWide = size.width * c.h_samp_factor;
     for (int row = 0; row < size.height * c.v_samp_factor; row += c.v_samp_factor) {
-      JBLOCKARRAY src = (*fromInfo->mem->access_virt_barray)(
-          fromInfo, from[ci], static_cast<JDIMENSION>(fromY * c.v_samp_factor + row),
-          static_cast<JDIMENSION>(c.v_samp_factor), FALSE);
-      JBLOCKARRAY dst = (*toInfo->mem->access_virt_barray)(toInfo, to[ci],
-                                                           static_cast<JDIMENSION>(toY * c.v_samp_factor + row),
-                                                           static_cast<JDIMENSION>(c.v_samp_factor), TRUE);
+      JBLOCKARRAY src = (*fromInfo->mem->access_virt_barray)(fromInfo, from[ci],
+                                                             static_cast<JDIMENSION>(fromY * c.v_samp_factor + row),
+                                                             static_cast<JDIMENSION>(c.v_samp_factor), FALSE);
+      JBLOCKARRAY dst =
+          (*toInfo->mem->access_virt_barray)(toInfo, to[ci], static_cast<JDIMENSION>(toY * c.v_samp_factor + row),
+                                             static_cast<JDIMENSION>(c.v_samp_factor), TRUE);
       for (int k = 0; k < c.v_samp_factor; ++k)
         std::memcpy(dst[k] + toX * c.h_samp_factor, src[k] + fromX * c.h_samp_factor,
                     static_cast<std::size_t>(blocksWide) * sizeof(JBLOCK));
@@ -115,10 +115,9 @@ bool writeCrop(Source* s, const McuRect* m, int width, int height, Output* out, 
   jvirt_barray_ptr arrays[MAX_COMPONENTS];
   for (int ci = 0; ci < crop.num_components; ++ci) {
     const jpeg_component_info& c = s->info.comp_info[ci];
-    arrays[ci] = (*crop.mem->request_virt_barray)(reinterpret_cast<j_common_ptr>(&crop), JPOOL_IMAGE, TRUE,
-                                                  static_cast<JDIMENSION>(m->width * c.h_samp_factor),
-                                                  static_cast<JDIMENSION>(m->height * c.v_samp_factor),
-                                                  static_cast<JDIMENSION>(c.v_samp_factor));
+    arrays[ci] = (*crop.mem->request_virt_barray)(
+        reinterpret_cast<j_common_ptr>(&crop), JPOOL_IMAGE, TRUE, static_cast<JDIMENSION>(m->width * c.h_samp_factor),
+        static_cast<JDIMENSION>(m->height * c.v_samp_factor), static_cast<JDIMENSION>(c.v_samp_factor));
   }
   jpeg_write_coefficients(&crop, arrays);
   copyBlocks(reinterpret_cast<j_common_ptr>(&s->info), s->coefficients, m->x, m->y,

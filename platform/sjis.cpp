@@ -1,15 +1,14 @@
 #include "platform/sjis.h"
 
+#include <iconv.h>
+
 #include <QByteArray>
 #include <QString>
 #include <QStringDecoder>
-
-#include "platform/codepage.h"
-
-#include <iconv.h>
-
 #include <cerrno>
 #include <stdexcept>
+
+#include "platform/codepage.h"
 
 namespace tempoink {
 namespace {
@@ -55,7 +54,9 @@ std::string convert(const char* to, const char* from, const std::string& in, con
 
 std::string SjisToUtf8(const std::string& sjis) { return convert("UTF-8", "CP932", sjis, "\xEF\xBF\xBD", nullptr); }
 
-std::string Utf8ToSjis(const std::string& utf8, bool* lossless) { return convert("CP932", "UTF-8", utf8, "?", lossless); }
+std::string Utf8ToSjis(const std::string& utf8, bool* lossless) {
+  return convert("CP932", "UTF-8", utf8, "?", lossless);
+}
 
 }  // namespace tempoink
 

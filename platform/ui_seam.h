@@ -21,8 +21,8 @@ struct FileDialogRequest {
   std::string title;
   std::string initialFolder;
   std::string fileName;
-  std::string filter;  // "Text (*.a;*.b)|*.a;*.b|..."
-  int filterIndex = 1; // 1-based, as the filter entries count
+  std::string filter;   // "Text (*.a;*.b)|*.a;*.b|..."
+  int filterIndex = 1;  // 1-based, as the filter entries count
   std::string defaultExt;
 };
 
@@ -77,9 +77,9 @@ class ScriptedUi : public UiSeam {
     FileDialogRequest request;
   };
   std::vector<Shown> shown;
-  std::deque<MsgAnswer> answers;                             // for Yes/No boxes; No when empty
-  std::deque<std::optional<FileDialogResult>> fileAnswers;   // cancelled when empty
-  std::deque<std::optional<uint32_t>> colorAnswers;          // cancelled when empty
+  std::deque<MsgAnswer> answers;                            // for Yes/No boxes; No when empty
+  std::deque<std::optional<FileDialogResult>> fileAnswers;  // cancelled when empty
+  std::deque<std::optional<uint32_t>> colorAnswers;         // cancelled when empty
   bool browserAvailable = true;
   std::vector<std::string> openedUrls;
 

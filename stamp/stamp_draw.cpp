@@ -21,8 +21,8 @@ QColor toQColor(ColorRef c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16)
 // the stamp blends this mask at an offset: one rasterisation instead of up
 // to ten, which for large print-size stamps is most of the drawing time.
 struct TextMask {
-  QImage coverage;  // premultiplied white: alpha is the coverage
-  int margin = 0;   // the cell's top-left lies at (margin, margin)
+  QImage coverage;            // premultiplied white: alpha is the coverage
+  int margin = 0;             // the cell's top-left lies at (margin, margin)
   int width = 0, height = 0;  // the cell: advance width by line height
 };
 
@@ -106,8 +106,8 @@ TextExtent MeasureText(const StampFont& font, const std::string& text) {
   return {fm.horizontalAdvance(QString::fromStdString(AnsiToUtf8(text, font.Charset))), fm.height()};
 }
 
-void DrawColorStamp(const std::string& text, Bitmap& target, const StampFont& font, int backSlot, int aroundSlot,
-                    int x, int y, const StampPalette& palette) {
+void DrawColorStamp(const std::string& text, Bitmap& target, const StampFont& font, int backSlot, int aroundSlot, int x,
+                    int y, const StampPalette& palette) {
   if (target.empty()) return;
   target.ConvertTo24();
   const TextMask mask = renderMask(MakeQFont(font), QString::fromStdString(AnsiToUtf8(text, font.Charset)));
@@ -132,7 +132,8 @@ void DrawEmbossStamp(const std::string& text, Bitmap& target, const StampFont& f
   if (!Bitmap::SizeAllowed(w + 2, h + 2)) return;
 
   Bitmap work(w + 2, h + 2, 24, false);
-  for (int r = 0; r < work.Height(); ++r) std::memset(work.ScanLine(r), 128, static_cast<std::size_t>(work.Width()) * 3);
+  for (int r = 0; r < work.Height(); ++r)
+    std::memset(work.ScanLine(r), 128, static_cast<std::size_t>(work.Width()) * 3);
   const int step = (strength + 2) * 5;
   const QColor light(128 + step, 128 + step, 128 + step), dark(128 - step, 128 - step, 128 - step);
   for (int dy = 0; dy <= 1; ++dy)

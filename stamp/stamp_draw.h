@@ -32,8 +32,8 @@ TextExtent MeasureText(const StampFont& font, const std::string& text);
 // bits are brought to 24 bits first.
 void DrawStamp(const std::string& text, Bitmap& target, const StampFont& font, int backSlot, int aroundSlot, int x,
                int y, const StampStyle& style);
-void DrawColorStamp(const std::string& text, Bitmap& target, const StampFont& font, int backSlot, int aroundSlot,
-                    int x, int y, const StampPalette& palette);
+void DrawColorStamp(const std::string& text, Bitmap& target, const StampFont& font, int backSlot, int aroundSlot, int x,
+                    int y, const StampPalette& palette);
 void DrawEmbossStamp(const std::string& text, Bitmap& target, const StampFont& font, int x, int y, int strength);
 
 // A stamp as it was placed: enough to draw it again, on the whole photo or on

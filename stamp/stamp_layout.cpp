@@ -51,9 +51,12 @@ std::string ItalicPadding(int zeroWidth, int blankWidth) {
 
 Margins StampMargins(int unit, int h0, int lrChar, int tbChar, int lrMm, int tbMm, int pixelsPerCm) {
   switch (unit) {
-    case 1: return {h0 * lrChar / 2, h0 * tbChar / 2};
-    case 2: return {lrMm * pixelsPerCm / 10, tbMm * pixelsPerCm / 10};
-    default: return {h0, h0 / 3};
+    case 1:
+      return {h0 * lrChar / 2, h0 * tbChar / 2};
+    case 2:
+      return {lrMm * pixelsPerCm / 10, tbMm * pixelsPerCm / 10};
+    default:
+      return {h0, h0 / 3};
   }
 }
 

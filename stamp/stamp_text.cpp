@@ -62,8 +62,7 @@ std::string FormatTime(const std::string& pattern, TDateTime moment) {
   return out;
 }
 
-std::string ComposeStampText(int dateFormat, int timeFormat, bool seconds, TDateTime moment,
-                             std::string& timePattern) {
+std::string ComposeStampText(int dateFormat, int timeFormat, bool seconds, TDateTime moment, std::string& timePattern) {
   UpdateTimePattern(timeFormat, seconds, timePattern);
   const std::string timeText = (timeFormat != 0 && moment != 0) ? FormatTime(timePattern, moment) : std::string();
   const std::string dateText = dateFormat != 0 ? MakeDateText(dateFormat, moment) : std::string();

@@ -1,7 +1,7 @@
 // Renders each window of the program to a PNG file, for looking at the
 // layout: gui_screenshots PHOTO OUTPUT_FOLDER (not a test; nothing asserted).
-#include <QApplication>
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QTabWidget>
 #include <QTimer>

@@ -58,15 +58,15 @@ TEST_P(ACommentListFile, IsCutIntoLinesAtEveryKindOfBreak) {
   EXPECT_EQ(list.Comments(), GetParam().rows);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, ACommentListFile,
-    ::testing::Values(LoadCase{"LfOnly", "x\ny\n", {"x", "y", ""}}, LoadCase{"LoneCr", "x\ry", {"x", "y", ""}},
-                      LoadCase{"Mixed", "x\r\ny\rz\n", {"x", "y", "z"}},
-                      LoadCase{"Longer", "1\n2\n3\n4\n5\n", {"1", "2", "3"}},
-                      LoadCase{"ZeroByteEnds", std::string("x\ny\0z\n", 6), {"x", "y", ""}},
-                      LoadCase{"Shiftjis", "\x93\xFA\x96\x7B\r\n", {"\x93\xFA\x96\x7B", "", ""}},
-                      LoadCase{"Empty", "", {"", "", ""}}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Texts, ACommentListFile,
+                         ::testing::Values(LoadCase{"LfOnly", "x\ny\n", {"x", "y", ""}},
+                                           LoadCase{"LoneCr", "x\ry", {"x", "y", ""}},
+                                           LoadCase{"Mixed", "x\r\ny\rz\n", {"x", "y", "z"}},
+                                           LoadCase{"Longer", "1\n2\n3\n4\n5\n", {"1", "2", "3"}},
+                                           LoadCase{"ZeroByteEnds", std::string("x\ny\0z\n", 6), {"x", "y", ""}},
+                                           LoadCase{"Shiftjis", "\x93\xFA\x96\x7B\r\n", {"\x93\xFA\x96\x7B", "", ""}},
+                                           LoadCase{"Empty", "", {"", "", ""}}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(ACommentList, ClearsCommentsAndKeepsNames) {
   CommentList list;

@@ -104,18 +104,16 @@ TEST_P(ABrokenFile, LeavesThePreviousPhotoCurrent) {
   EXPECT_EQ(view.busy, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, ABrokenFile,
-                         ::testing::Values(BrokenCase{"random.jpg", randomBytes(), "box"},
-                                           BrokenCase{"empty.jpg", {}, "box"},
-                                           BrokenCase{"enormous.jpg", enormousJpeg(), "box"},
-                                           BrokenCase{"truncated.jpg", truncatedJpeg(), "box"},
-                                           BrokenCase{"lying.bmp", lyingBmp(), "box"},
-                                           BrokenCase{"jpeg-named.bmp", JpegBytes(8, 8), "box"}),
-                         [](const auto& info) {
-                           std::string n = info.param.name;
-                           return n.substr(0, n.find('.')) == "jpeg-named" ? std::string("JpegNamedBmp")
-                                                                             : n.substr(0, n.find('.'));
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Files, ABrokenFile,
+    ::testing::Values(BrokenCase{"random.jpg", randomBytes(), "box"}, BrokenCase{"empty.jpg", {}, "box"},
+                      BrokenCase{"enormous.jpg", enormousJpeg(), "box"},
+                      BrokenCase{"truncated.jpg", truncatedJpeg(), "box"}, BrokenCase{"lying.bmp", lyingBmp(), "box"},
+                      BrokenCase{"jpeg-named.bmp", JpegBytes(8, 8), "box"}),
+    [](const auto& info) {
+      std::string n = info.param.name;
+      return n.substr(0, n.find('.')) == "jpeg-named" ? std::string("JpegNamedBmp") : n.substr(0, n.find('.'));
+    });
 
 TEST_F(Loading, KeepsTheExifHeaderWithItsOwnPhotoWhenTheNextDecodeFails) {
   ASSERT_TRUE(session->LoadPhoto(dir.write("exif.jpg", ExifJpegBytes(32, 24))));

@@ -66,8 +66,9 @@ TEST_P(OrientedPhoto, IsStampedAndSavedAsViewersShowIt) {
   // A 640 x 480 picture as people see it, stored the way the tag says.
   const Bitmap upright = GradientBitmap(640, 480);
   const std::string date = "2003:04:05 06:07:08";
-  const std::vector<uint8_t> tagged = WithExifSegment(
-      EncodeJpeg(storedFor(upright, GetParam()), 95), ExifBuilder(false).orientation(GetParam()).ascii(0x9003, date).tiff());
+  const std::vector<uint8_t> tagged =
+      WithExifSegment(EncodeJpeg(storedFor(upright, GetParam()), 95),
+                      ExifBuilder(false).orientation(GetParam()).ascii(0x9003, date).tiff());
   const std::vector<uint8_t> plain =
       WithExifSegment(EncodeJpeg(upright, 95), ExifBuilder(false).ascii(0x9003, date).tiff());
 
@@ -92,7 +93,8 @@ TEST_F(SessionTest, LeavesTheStoredPixelsAndTheTagAloneWhenAskedTo) {
   settings.PhotoOrientation = false;
   settings.DateTimeWhen = 2;
   const std::string path = dir.write(
-      "p.jpg", WithExifSegment(JpegBytes(64, 48), ExifBuilder(true).orientation(6).ascii(0x9003, "2003:04:05 06:07:08").tiff()));
+      "p.jpg",
+      WithExifSegment(JpegBytes(64, 48), ExifBuilder(true).orientation(6).ascii(0x9003, "2003:04:05 06:07:08").tiff()));
   open(path);
   EXPECT_EQ(session->doc.WorkBitmap.Width(), 64);
   session->SaveImage(dir.file("out.jpg"));
@@ -102,7 +104,8 @@ TEST_F(SessionTest, LeavesTheStoredPixelsAndTheTagAloneWhenAskedTo) {
 TEST_F(SessionTest, SetsTheTagToOneAfterATurnToo) {
   settings.DateTimeWhen = 2;
   const std::string path = dir.write(
-      "p.jpg", WithExifSegment(JpegBytes(64, 48), ExifBuilder(true).orientation(8).ascii(0x9003, "2003:04:05 06:07:08").tiff()));
+      "p.jpg",
+      WithExifSegment(JpegBytes(64, 48), ExifBuilder(true).orientation(8).ascii(0x9003, "2003:04:05 06:07:08").tiff()));
   open(path);
   EXPECT_EQ(session->doc.WorkBitmap.Width(), 48);  // stood upright
   session->RotateBtnClick(true);

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <csignal>
-
 #include <filesystem>
 
 #include "output/output_names.h"

@@ -139,7 +139,8 @@ TEST_F(Stamping, RefusesAJapaneseCommentWithAWesternFontBeforeTurning) {
   settings.CommentComMessage = "%R" + Utf8ToSjis("日本");
   session->StampOneBtnClick();
   ASSERT_EQ(ui.shown.size(), 1u);
-  EXPECT_EQ(ui.shown[0].text, "現在指定されているフォントではコメントを表示できません\r日本語フォントを指定してください");
+  EXPECT_EQ(ui.shown[0].text,
+            "現在指定されているフォントではコメントを表示できません\r日本語フォントを指定してください");
   EXPECT_FALSE(session->doc.Stamped);
   EXPECT_EQ(session->doc.WorkBitmap.Width(), 400);  // not turned
 }

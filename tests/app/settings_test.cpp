@@ -86,14 +86,13 @@ TEST_P(ASettingOutOfRange, IsClampedToWhatItCanMean) {
   EXPECT_NO_THROW((void)s.Palette[s.FontAroundColor]);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, ASettingOutOfRange,
-    ::testing::Values(ClampCase{"[Display]\nType=-5\n[Comment]\nSelect=-2\n", -1, -1, 15, 16},
-                      ClampCase{"[Display]\nType=-1\n[Comment]\nSelect=-1\n", -1, -1, 15, 16},
-                      ClampCase{"[Display]\nType=9\n[Comment]\nSelect=7\n", 3, 2, 15, 16},
-                      ClampCase{"[Font]\nFontColor=16\nBackGroundColor=19\n", 0, 0, 15, 16},
-                      ClampCase{"[Font]\nFontColor=-1\nBackGroundColor=-3\n", 0, 0, 15, 16},
-                      ClampCase{"[Font]\nFontColor=18\nBackGroundColor=18\n", 0, 0, 18, 18}));
+INSTANTIATE_TEST_SUITE_P(Values, ASettingOutOfRange,
+                         ::testing::Values(ClampCase{"[Display]\nType=-5\n[Comment]\nSelect=-2\n", -1, -1, 15, 16},
+                                           ClampCase{"[Display]\nType=-1\n[Comment]\nSelect=-1\n", -1, -1, 15, 16},
+                                           ClampCase{"[Display]\nType=9\n[Comment]\nSelect=7\n", 3, 2, 15, 16},
+                                           ClampCase{"[Font]\nFontColor=16\nBackGroundColor=19\n", 0, 0, 15, 16},
+                                           ClampCase{"[Font]\nFontColor=-1\nBackGroundColor=-3\n", 0, 0, 15, 16},
+                                           ClampCase{"[Font]\nFontColor=18\nBackGroundColor=18\n", 0, 0, 18, 18}));
 
 TEST(Settings, KeepAJapaneseCommentByteForByte) {
   TempDir dir;

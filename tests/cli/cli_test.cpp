@@ -1,21 +1,20 @@
 #include "cli/cli.h"
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <csignal>
+#include <cstring>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -307,7 +306,8 @@ class SameFolderBatchProcess : public ::testing::Test {
     for (int i = 0; i < 8; ++i) {
       char name[16];
       std::snprintf(name, sizeof name, "p%d.jpg", i);
-      originals[name] = ReadAll(dir.write(std::string("d/") + name, EncodeJpeg(NoiseBitmap(300 + 150 * i, 300, i), 90)));
+      originals[name] =
+          ReadAll(dir.write(std::string("d/") + name, EncodeJpeg(NoiseBitmap(300 + 150 * i, 300, i), 90)));
     }
   }
   void expectEveryPhotoWhole() {
@@ -531,7 +531,8 @@ TEST(TheCli, StampsLosslesslyOnRequestOnOneCoreOrMany) {
               WithExifSegment(EncodeJpeg(NoiseBitmap(96 + 16 * i, 64, static_cast<uint32_t>(i)), 90),
                               ExifBuilder(false).ascii(0x9003, "2003:04:05 06:07:08").tiff()));
   const std::string settings = dir.write("t.ini", "[Font]\nName=DejaVu Sans\n");
-  const CliRun one = run({"stamp", "--settings", settings, "--lossless", dir.file("src/p0.jpg"), "--out", dir.file("one")});
+  const CliRun one =
+      run({"stamp", "--settings", settings, "--lossless", dir.file("src/p0.jpg"), "--out", dir.file("one")});
   EXPECT_EQ(one.status, 0) << one.err;
   const Bitmap source = JpegImage::FromFile(dir.file("src/p0.jpg")).Decode();
   const Bitmap saved = JpegImage::FromFile(dir.file("one/p0.jpg")).Decode();
@@ -539,8 +540,10 @@ TEST(TheCli, StampsLosslesslyOnRequestOnOneCoreOrMany) {
   // across them), are the camera's own.
   for (int y = 0; y < 12; ++y) EXPECT_EQ(std::memcmp(source.ScanLine(y), saved.ScanLine(y), 96 * 3), 0) << y;
   std::filesystem::remove(dir.file("one/p0.jpg"));
-  EXPECT_EQ(run({"batch", "--settings", settings, "--lossless", "--jobs", "1", dir.file("src"), dir.file("one")}).status, 0);
-  EXPECT_EQ(run({"batch", "--settings", settings, "--lossless", "--jobs", "2", dir.file("src"), dir.file("two")}).status, 0);
+  EXPECT_EQ(
+      run({"batch", "--settings", settings, "--lossless", "--jobs", "1", dir.file("src"), dir.file("one")}).status, 0);
+  EXPECT_EQ(
+      run({"batch", "--settings", settings, "--lossless", "--jobs", "2", dir.file("src"), dir.file("two")}).status, 0);
   for (int i = 0; i < 4; ++i) {
     const std::string name = "/p" + std::to_string(i) + ".jpg";
     EXPECT_EQ(ReadAll(dir.file("one") + name), ReadAll(dir.file("two") + name)) << name;

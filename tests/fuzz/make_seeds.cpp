@@ -17,8 +17,8 @@ namespace {
 
 void save(const std::string& folder, const std::string& name, const std::vector<uint8_t>& bytes) {
   std::filesystem::create_directories(folder);
-  std::ofstream(folder + "/" + name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                             static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(folder + "/" + name, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 void save(const std::string& folder, const std::string& name, const std::string& text) {
@@ -69,7 +69,8 @@ int main(int argc, char** argv) {
   save(dsc, "exif-be-jfif", exif(true, true));
   save(dsc, "ciff-le", ciff(false));
   save(dsc, "ciff-be", ciff(true));
-  save(dsc, "sy", text("JFXX", 1100, "TimeDate=946771200 Shutter=8000 Flash=1 Resolution=3 FNumber= 2.8 Zoom=x2.0 MTR1=512"));
+  save(dsc, "sy",
+       text("JFXX", 1100, "TimeDate=946771200 Shutter=8000 Flash=1 Resolution=3 FNumber= 2.8 Zoom=x2.0 MTR1=512"));
   Bytes q = JfifOpening();
   q.text(24, "QVCI").u8(100, 3).text(101, "1998.10.24.12.08.57");
   save(dsc, "qvci", q.data());
@@ -93,12 +94,14 @@ int main(int argc, char** argv) {
   save(bmp, "rle8-absolute", RleBitmap(8, 2, {0, 5, 1, 2, 3, 4, 5, 0, 3, 7, 0, 0, 8, 1, 0, 1}));
 
   const std::string settings = root + "/settings_reader";
-  save(settings, "defaults", std::string("[Position]\r\nTop=10\r\nLeft=20\r\nWidth=640\r\nHeight=480\r\n"
-                                          "[Font]\r\nName=IPAPGothic\r\nSize=12\r\nSizeSelect=1\r\nServiceSize=8\r\n"
-                                          "Emboss=5\r\n[DateTime]\r\nMaginUnit=2\r\nLR_mm=10\r\nTB_mm=10\r\n"
-                                          "[File]\r\nSaveFileName=1\r\n[JPEG]\r\nQuality=0\r\n"));
-  save(settings, "hand-edited", std::string("; notes\n[display]\ntype = $2\n[FONT]\nsize=0x10\nemboss=strong\n"
-                                             "[DateTime]\nMaginUnit=1\nLR_Char=50\nTB_Char=-3\nPosition=9\n"));
+  save(settings, "defaults",
+       std::string("[Position]\r\nTop=10\r\nLeft=20\r\nWidth=640\r\nHeight=480\r\n"
+                   "[Font]\r\nName=IPAPGothic\r\nSize=12\r\nSizeSelect=1\r\nServiceSize=8\r\n"
+                   "Emboss=5\r\n[DateTime]\r\nMaginUnit=2\r\nLR_mm=10\r\nTB_mm=10\r\n"
+                   "[File]\r\nSaveFileName=1\r\n[JPEG]\r\nQuality=0\r\n"));
+  save(settings, "hand-edited",
+       std::string("; notes\n[display]\ntype = $2\n[FONT]\nsize=0x10\nemboss=strong\n"
+                   "[DateTime]\nMaginUnit=1\nLR_Char=50\nTB_Char=-3\nPosition=9\n"));
 
   const std::string comments = root + "/comment_list";
   save(comments, "lines", std::string("first\r\n\r\n%R,turned\r\n\x93\xFA\x96\x7B\r\n"));

@@ -2,6 +2,7 @@
 #include "gui/main_form.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QButtonGroup>
 #include <QLabel>
@@ -11,8 +12,6 @@
 #include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
-#include <sys/stat.h>
-
 #include <cstring>
 #include <filesystem>
 

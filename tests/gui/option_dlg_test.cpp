@@ -25,8 +25,8 @@ namespace {
 class Options : public ::testing::Test {
  protected:
   Options() : session(settings, ui, view, [] { return 1.0; }), dialog(session, ui) {
-    dialog.BuildFontList({{"DejaVu Sans", true, false}, {"IPAGothic", true, true}, {"@IPAGothic", true, true},
-                          {"Fixed", false, false}});
+    dialog.BuildFontList(
+        {{"DejaVu Sans", true, false}, {"IPAGothic", true, true}, {"@IPAGothic", true, true}, {"Fixed", false, false}});
   }
   QAbstractButton* item(QGroupBox* box, int i) { return dialog.Group(box)->button(i); }
   int index(QGroupBox* box) { return TOptionDlg::Index(dialog.Group(box)); }
@@ -39,9 +39,11 @@ class Options : public ::testing::Test {
 };
 
 TEST(TheFontList, KeepsScalableHorizontalFacesWithTheirCharacterSets) {
-  const std::vector<FontEntry> list = MakeFontList(
-      {{"Zeta", true, false}, {"@MS Gothic", true, true}, {"MS Gothic", true, true}, {"Bitmap", false, false},
-       {"arial", true, false}});
+  const std::vector<FontEntry> list = MakeFontList({{"Zeta", true, false},
+                                                    {"@MS Gothic", true, true},
+                                                    {"MS Gothic", true, true},
+                                                    {"Bitmap", false, false},
+                                                    {"arial", true, false}});
   ASSERT_EQ(list.size(), 3u);
   EXPECT_EQ(list[0].name, "arial");
   EXPECT_EQ(list[1].name, "MS Gothic");
@@ -51,9 +53,12 @@ TEST(TheFontList, KeepsScalableHorizontalFacesWithTheirCharacterSets) {
 }
 
 TEST(TheFontList, NamesFamiliesAsUsersKnowThem) {
-  const std::vector<FontEntry> list =
-      MakeFontList({{"URW Gothic [UKWN]", true, false}, {"URW Gothic [urw]", true, false}, {"Sans Serif", true, false},
-                    {"Monospace", true, false}, {"Serif", true, false}, {"IPAPGothic", true, true}});
+  const std::vector<FontEntry> list = MakeFontList({{"URW Gothic [UKWN]", true, false},
+                                                    {"URW Gothic [urw]", true, false},
+                                                    {"Sans Serif", true, false},
+                                                    {"Monospace", true, false},
+                                                    {"Serif", true, false},
+                                                    {"IPAPGothic", true, true}});
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[0].name, "IPAPGothic");
   EXPECT_EQ(list[1].name, "URW Gothic");

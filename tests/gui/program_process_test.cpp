@@ -73,12 +73,12 @@ TEST(TheUnattendedProgram, StampsWithoutADisplayAndSucceeds) {
 TEST(TheInstalledProgram, KeepsItsSettingsInTheUsersConfigurationFolder) {
   TempDir dir;
   const std::string prefix = dir.file("prefix");
-  const std::string install = "cmake --install \"" + std::string(TEMPOINK_BUILD_DIR) + "\" --prefix \"" + prefix +
-                              "\" > /dev/null";
+  const std::string install =
+      "cmake --install \"" + std::string(TEMPOINK_BUILD_DIR) + "\" --prefix \"" + prefix + "\" > /dev/null";
   ASSERT_EQ(std::system(install.c_str()), 0);
-  for (const char* file : {"bin/tempoink", "bin/tempoink-cli", "share/tempoink/readme.txt",
-                           "share/applications/tempoink.desktop", "share/icons/hicolor/scalable/apps/tempoink.svg",
-                           "share/man/man1/tempoink-cli.1"})
+  for (const char* file :
+       {"bin/tempoink", "bin/tempoink-cli", "share/tempoink/readme.txt", "share/applications/tempoink.desktop",
+        "share/icons/hicolor/scalable/apps/tempoink.svg", "share/man/man1/tempoink-cli.1"})
     EXPECT_TRUE(std::filesystem::exists(prefix + "/" + file)) << file;
   if (std::system("command -v desktop-file-validate > /dev/null") == 0) {
     const std::string validate = "desktop-file-validate \"" + prefix + "/share/applications/tempoink.desktop\"";

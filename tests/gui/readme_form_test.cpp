@@ -13,9 +13,7 @@ namespace {
 
 using test::TempDir;
 
-TEST(TheReadMe, TurnsEveryLineBreakIntoCrLf) {
-  EXPECT_EQ(NormaliseLineBreaks("a\rb\nc\r\nd"), "a\r\nb\r\nc\r\nd");
-}
+TEST(TheReadMe, TurnsEveryLineBreakIntoCrLf) { EXPECT_EQ(NormaliseLineBreaks("a\rb\nc\r\nd"), "a\r\nb\r\nc\r\nd"); }
 
 TEST(TheReadMe, ReloadsOnlyAChangedFileAndReportsAMissingOne) {
   TempDir dir;

@@ -47,7 +47,8 @@ TEST(ABackup, KeepsTheOriginalUnderItsNameAndNeverReplacesAnEarlierBackup) {
 
 TEST(TheExifJoin, PutsTheCommentSegmentWhereTheJfifSegmentWas) {
   const std::vector<uint8_t> header = {0xFF, 0xD8, 0xFF, 0xE1, 0x00, 0x04, 0xAA, 0xBB};
-  std::vector<uint8_t> encoded = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0x00, 1, 1, 0, 0, 1, 0, 1, 0, 0};
+  std::vector<uint8_t> encoded = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F',
+                                  0x00, 1,    1,    0,    0,    1,    0,   1,   0,   0};
   const std::vector<uint8_t> rest = {0xFF, 0xDB, 0x12, 0xFF, 0xD9};
   encoded.insert(encoded.end(), rest.begin(), rest.end());
   TempDir dir;

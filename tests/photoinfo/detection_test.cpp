@@ -20,9 +20,7 @@ TEST(Detection, ReadsAStandardExifFile) {
   EXPECT_EQ(FormatDateTime(d.ShotDate), "2003-04-05 06:07:08");
 }
 
-TEST(Detection, PrefersAnExifSegmentBehindTheJfifSegment) {
-  EXPECT_EQ(ReadBytes(validExif(true)).Kind, kKindExif);
-}
+TEST(Detection, PrefersAnExifSegmentBehindTheJfifSegment) { EXPECT_EQ(ReadBytes(validExif(true)).Kind, kKindExif); }
 
 TEST(Detection, IgnoresAnExifTextAtOffset128OrLater) {
   Bytes b = JfifOpening();
@@ -61,10 +59,9 @@ std::vector<uint8_t> plainJfif() {
 INSTANTIATE_TEST_SUITE_P(
     Files, ADetectedKind,
     ::testing::Values(KindCase{"PlainJfif", plainJfif(), "a.jpg", kKindJfifNoDate},
-                      KindCase{"OtherFirstSegment", {0xFF, 0xD8, 0xFF, 0xE2, 0, 4, 0, 0, 0xFF, 0xD9}, "a.jpg",
-                               kKindUnknown},
-                      KindCase{"Empty", {}, "a.jpg", kKindUnknown},
-                      KindCase{"EmptyBmp", {}, "a.bmp", kKindUnknown},
+                      KindCase{
+                          "OtherFirstSegment", {0xFF, 0xD8, 0xFF, 0xE2, 0, 4, 0, 0, 0xFF, 0xD9}, "a.jpg", kKindUnknown},
+                      KindCase{"Empty", {}, "a.jpg", kKindUnknown}, KindCase{"EmptyBmp", {}, "a.bmp", kKindUnknown},
                       KindCase{"BmpWithExifInside", validExif(), "photo.bmp", kKindBmp},
                       KindCase{"UpperCaseBmp", {'B', 'M', 0, 0}, "PHOTO.BMP", kKindBmp},
                       KindCase{"OneByte", {0xFF}, "a.jpg", kKindUnknown}),

@@ -74,7 +74,10 @@ TEST_P(AnExifReader, PrefersApexValuesOverExposureTimeAndFNumber) {
 }
 
 TEST_P(AnExifReader, KeepsTheFirstExposureTimeAndFNumber) {
-  TDscData d = detect(dated().rational(kExposureTime, 1, 60).rational(kExposureTime, 1, 30).rational(kFNumber, 28, 10)
+  TDscData d = detect(dated()
+                          .rational(kExposureTime, 1, 60)
+                          .rational(kExposureTime, 1, 30)
+                          .rational(kFNumber, 28, 10)
                           .rational(kFNumber, 56, 10));
   EXPECT_EQ(d.ShutterUs, 16667);
   EXPECT_EQ(d.FNumberX10, 28);
@@ -101,8 +104,8 @@ struct BiasCase {
 };
 
 TEST_P(AnExifReader, WritesTheExposureCompensationWithTwoDecimals) {
-  const BiasCase cases[] = {{0, 1, kPlusMinusZeroEv}, {1, 3, "+0.33EV"},  {-2, 3, "-0.67EV"},
-                            {2, 1, "+2.00EV"},        {1, 8, "+0.13EV"},  {-1, 1000, kPlusMinusZeroEv},
+  const BiasCase cases[] = {{0, 1, kPlusMinusZeroEv}, {1, 3, "+0.33EV"}, {-2, 3, "-0.67EV"},
+                            {2, 1, "+2.00EV"},        {1, 8, "+0.13EV"}, {-1, 1000, kPlusMinusZeroEv},
                             {-1, 8, "-0.13EV"}};
   for (const BiasCase& c : cases)
     EXPECT_EQ(detect(dated().srational(kExposureBias, c.num, c.den)).ExposureBias, c.text) << c.num << "/" << c.den;

@@ -80,7 +80,8 @@ TEST(JpegMetadata, PutsAProfileTogetherFromItsChunksInSequenceOrder) {
   const std::string profile = iccV2("Wide Gamut RGB");
   const std::string first = profile.substr(0, 100), second = profile.substr(100);
   // Stored out of order: the sequence numbers decide.
-  const std::vector<uint8_t> jpeg = jpegOf({segment(0xE2, iccChunk(2, 2, second)), segment(0xE2, iccChunk(1, 2, first))});
+  const std::vector<uint8_t> jpeg =
+      jpegOf({segment(0xE2, iccChunk(2, 2, second)), segment(0xE2, iccChunk(1, 2, first))});
   const std::vector<uint8_t> assembled = AssembleIccProfile(jpeg);
   EXPECT_EQ(std::string(assembled.begin(), assembled.end()), profile);
   EXPECT_EQ(IccProfileDescription(assembled), "Wide Gamut RGB");
@@ -107,8 +108,12 @@ TEST(JpegMetadata, CollectsProfilesXmpAndIptcInFileOrder) {
   const std::vector<uint8_t> jpeg =
       jpegOf({segment(0xE0, "JFIF"), segment(0xE1, std::string("http://ns.adobe.com/xap/1.0/\0<x/>", 34)),
               segment(0xE2, iccChunk(1, 1, iccV2("P"))), segment(0xE1, "Exif"),
-              segment(0xED, std::string("Photoshop 3.0\0" "8BIM", 18)),
-              segment(0xE1, std::string("http://ns.adobe.com/xmp/extension/\0" "GUID", 39))});
+              segment(0xED, std::string("Photoshop 3.0\0"
+                                        "8BIM",
+                                        18)),
+              segment(0xE1, std::string("http://ns.adobe.com/xmp/extension/\0"
+                                        "GUID",
+                                        39))});
   const std::vector<MetadataSegment> m = CollectMetadata(jpeg);
   ASSERT_EQ(m.size(), 4u);
   EXPECT_EQ(m[0].kind, MetadataKind::Xmp);
@@ -123,10 +128,10 @@ TEST(JpegMetadata, SetsTheXmpOrientationInPlace) {
   struct Case {
     std::string before, after;
   };
-  for (const Case& c :
-       {Case{"<x tiff:Orientation=\"6\" tiff:OrientationX=\"5\"/>", "<x tiff:Orientation=\"1\" tiff:OrientationX=\"5\"/>"},
-        Case{"<x tiff:Orientation='8'/>", "<x tiff:Orientation='1'/>"},
-        Case{"<tiff:Orientation>3</tiff:Orientation>", "<tiff:Orientation>1</tiff:Orientation>"}}) {
+  for (const Case& c : {Case{"<x tiff:Orientation=\"6\" tiff:OrientationX=\"5\"/>",
+                             "<x tiff:Orientation=\"1\" tiff:OrientationX=\"5\"/>"},
+                        Case{"<x tiff:Orientation='8'/>", "<x tiff:Orientation='1'/>"},
+                        Case{"<tiff:Orientation>3</tiff:Orientation>", "<tiff:Orientation>1</tiff:Orientation>"}}) {
     std::vector<uint8_t> bytes(c.before.begin(), c.before.end());
     EXPECT_TRUE(SetXmpOrientation(bytes, 1)) << c.before;
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.after);

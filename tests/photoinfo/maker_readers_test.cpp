@@ -88,9 +88,9 @@ Bytes ciffFile(bool be, int32_t seconds, bool timeInHeap = false, bool withTime 
   // Sub-heap at heap offset 0 (file 50): values at +0, directory at +16.
   c.f32(50 + 4, 7.0f).f32(50 + 8, 3.0f);  // Tv, Av
   c.u16(50 + 16, 2);
-  c.u16(50 + 18, 0x5813).f32(50 + 20, 1.0f);       // flash fired
+  c.u16(50 + 18, 0x5813).f32(50 + 20, 1.0f);                // flash fired
   c.u16(50 + 28, 0x1018).u32(50 + 30, 12).u32(50 + 34, 0);  // exposure values at sub-heap +0
-  c.u32(50 + 38, 16);                               // sub-heap's last 4 bytes: directory offset
+  c.u32(50 + 38, 16);                                       // sub-heap's last 4 bytes: directory offset
   // Root heap data: the time stamp kept in the heap, at heap offset 42.
   c.u32(50 + 42, static_cast<uint32_t>(seconds));
   // Root directory at heap offset 46.
@@ -101,8 +101,10 @@ Bytes ciffFile(bool be, int32_t seconds, bool timeInHeap = false, bool withTime 
     c.u16(e, tag).u32(e + 2, a).u32(e + 6, b2);
   };
   if (withTime) {
-    if (timeInHeap) entry(0x180E, 4, 42);
-    else entry(0x580E, static_cast<uint32_t>(seconds), 0);
+    if (timeInHeap)
+      entry(0x180E, 4, 42);
+    else
+      entry(0x580E, static_cast<uint32_t>(seconds), 0);
   }
   uint32_t bits;
   float q = 2.5f;

@@ -36,8 +36,8 @@ std::string dosFileTime(const std::string& path) {
   std::tm local{};
   localtime_r(&t, &local);
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
-                local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec & ~1);
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                local.tm_hour, local.tm_min, local.tm_sec & ~1);
   return buf;
 }
 
@@ -66,9 +66,9 @@ INSTANTIATE_TEST_SUITE_P(
     OtherLayouts, ASampleFile,
     ::testing::Values(Sample{"BMP.bmp", 14, "", 0, 0, 0, -1, 0, "", "", ""},
                       Sample{"CasioQVCI.jpg", 8, "1998-10-24 12:08:57", 0, 0, 0, -1, 0, "", "", ""},
-                      Sample{"AFCP.jpg", 13, "", 0, 0, 0, -1, 0, "", "", ""},           // "Exif" at 503
-                      Sample{"ExtendedXMP.jpg", 13, "", 0, 0, 0, -1, 0, "", "", ""},    // "Exif" at 317
-                      Sample{"IPTC.jpg", 12, "", 0, 0, 0, -1, 0, "", "", ""},           // JFIF, "Exif" at 327
+                      Sample{"AFCP.jpg", 13, "", 0, 0, 0, -1, 0, "", "", ""},         // "Exif" at 503
+                      Sample{"ExtendedXMP.jpg", 13, "", 0, 0, 0, -1, 0, "", "", ""},  // "Exif" at 317
+                      Sample{"IPTC.jpg", 12, "", 0, 0, 0, -1, 0, "", "", ""},         // JFIF, "Exif" at 327
                       Sample{"FotoStation.jpg", 13, "", 0, 0, 0, -1, 0, "", "", ""},
                       Sample{"PhotoMechanic.jpg", 13, "", 0, 0, 0, -1, 0, "", "", ""},
                       Sample{"Writer.jpg", 13, "", 0, 0, 0, -1, 0, "", "", ""},

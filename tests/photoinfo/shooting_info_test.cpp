@@ -41,19 +41,16 @@ TEST_P(AShootingPiece, IsWrittenAsTheTableSays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pieces, AShootingPiece,
-    ::testing::Values(PieceCase{"Shutter125", 7974, 0, 0, 0, 0, "1/125S "},
-                      PieceCase{"Shutter128", 7813, 0, 0, 0, 0, "1/128S "},
-                      PieceCase{"Shutter60", 16667, 0, 0, 0, 0, "1/60S "},
-                      PieceCase{"OneSecond", 1000000, 0, 0, 0, 0, "1.0S "},
-                      PieceCase{"QuarterHalfUp", 1250000, 0, 0, 0, 0, "1.3S "},
-                      PieceCase{"OneAndAHalf", 1500000, 0, 0, 0, 0, "1.5S "},
-                      PieceCase{"F28", 0, 28, 0, 0, 0, "F2.8 "}, PieceCase{"F99", 0, 99, 0, 0, 0, "F9.9 "},
-                      PieceCase{"F10", 0, 100, 0, 0, 0, "F10 "}, PieceCase{"F11", 0, 110, 0, 0, 0, "F11 "},
-                      PieceCase{"F13", 0, 125, 0, 0, 0, "F13 "},
-                      PieceCase{"FocalExif", 0, 0, 54, 0, 0, "5.4mm "},
-                      PieceCase{"FocalExifNoDate", 0, 0, 54, 0, 1, "5.4mm "},
-                      PieceCase{"ZoomSy", 0, 0, 54, 0, 2, "x5.4 "}, PieceCase{"Iso5", 0, 0, 0, 5, 0, ""},
-                      PieceCase{"Iso6", 0, 0, 0, 6, 0, "ISO6 "}),
+    ::testing::Values(
+        PieceCase{"Shutter125", 7974, 0, 0, 0, 0, "1/125S "}, PieceCase{"Shutter128", 7813, 0, 0, 0, 0, "1/128S "},
+        PieceCase{"Shutter60", 16667, 0, 0, 0, 0, "1/60S "}, PieceCase{"OneSecond", 1000000, 0, 0, 0, 0, "1.0S "},
+        PieceCase{"QuarterHalfUp", 1250000, 0, 0, 0, 0, "1.3S "},
+        PieceCase{"OneAndAHalf", 1500000, 0, 0, 0, 0, "1.5S "}, PieceCase{"F28", 0, 28, 0, 0, 0, "F2.8 "},
+        PieceCase{"F99", 0, 99, 0, 0, 0, "F9.9 "}, PieceCase{"F10", 0, 100, 0, 0, 0, "F10 "},
+        PieceCase{"F11", 0, 110, 0, 0, 0, "F11 "}, PieceCase{"F13", 0, 125, 0, 0, 0, "F13 "},
+        PieceCase{"FocalExif", 0, 0, 54, 0, 0, "5.4mm "}, PieceCase{"FocalExifNoDate", 0, 0, 54, 0, 1, "5.4mm "},
+        PieceCase{"ZoomSy", 0, 0, 54, 0, 2, "x5.4 "}, PieceCase{"Iso5", 0, 0, 0, 5, 0, ""},
+        PieceCase{"Iso6", 0, 0, 0, 6, 0, "ISO6 "}),
     [](const auto& info) { return info.param.name; });
 
 TEST(AShootingLine, JoinsAFullExifRecordInOrder) {
@@ -71,7 +68,7 @@ TEST(AShootingLine, JoinsAFullExifRecordInOrder) {
 
 TEST(AQualityEstimate, FollowsTheCameraModeFirst) {
   TDscData d = unknown();
-  const std::pair<const char*, int> modes[] = {{"Basic", 88}, {"SQ", 88}, {"Norm", 97}, {"HQ", 97},
+  const std::pair<const char*, int> modes[] = {{"Basic", 88}, {"SQ", 88},   {"Norm", 97}, {"HQ", 97},
                                                {"Fine", 100}, {"SHQ", 100}, {"UHQ", 100}};
   for (auto [mode, q] : modes) {
     d.Quality = mode;

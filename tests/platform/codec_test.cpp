@@ -150,7 +150,8 @@ TEST(ABmpFile, RoundTripsEveryDepthThroughTwentyFourBits) {
     Bitmap b(9, 5, depth);
     for (std::size_t i = 0; i < b.Palette().size(); ++i) b.Palette()[i] = static_cast<uint32_t>(i * 0x0F0E0D);
     for (int y = 0; y < 5; ++y)
-      for (std::size_t k = 0; k < b.Stride(); ++k) b.ScanLine(y)[k] = static_cast<uint8_t>(k * 13 + static_cast<std::size_t>(y));
+      for (std::size_t k = 0; k < b.Stride(); ++k)
+        b.ScanLine(y)[k] = static_cast<uint8_t>(k * 13 + static_cast<std::size_t>(y));
     const std::vector<uint8_t> bytes = EncodeBmp(b);
     Bitmap back = DecodeBmp(bytes.data(), bytes.size());
     EXPECT_EQ(back.BitCount(), depth);

@@ -1,7 +1,7 @@
 #include "platform/date_time.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <ctime>
@@ -27,8 +27,8 @@ TEST(ADayCount, RefusesPartsThatAreNoDateOrTime) {
 }
 
 TEST(ADayCount, DecodesBackIntoItsParts) {
-  const DateTimeParts cases[] = {{1998, 1, 1, 23, 59, 59}, {2049, 12, 31, 23, 59, 59}, {1899, 12, 29, 6, 0, 0},
-                                 {1, 1, 1, 0, 0, 1}};
+  const DateTimeParts cases[] = {
+      {1998, 1, 1, 23, 59, 59}, {2049, 12, 31, 23, 59, 59}, {1899, 12, 29, 6, 0, 0}, {1, 1, 1, 0, 0, 1}};
   for (const auto& p : cases) {
     DateTimeParts q = DecodeDateTime(EncodeDateTime(p).value());
     EXPECT_EQ(FormatDateTime(EncodeDateTime(q).value()), FormatDateTime(EncodeDateTime(p).value()));

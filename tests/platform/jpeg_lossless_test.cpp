@@ -47,8 +47,11 @@ Coefficients readCoefficients(const std::vector<uint8_t>& bytes) {
   c.maxH = info.max_h_samp_factor, c.maxV = info.max_v_samp_factor;
   for (int ci = 0; ci < info.num_components; ++ci) {
     const jpeg_component_info& comp = info.comp_info[ci];
-    Coefficients::Component out{comp.h_samp_factor, comp.v_samp_factor, static_cast<int>(comp.width_in_blocks),
-                                static_cast<int>(comp.height_in_blocks), {}};
+    Coefficients::Component out{comp.h_samp_factor,
+                                comp.v_samp_factor,
+                                static_cast<int>(comp.width_in_blocks),
+                                static_cast<int>(comp.height_in_blocks),
+                                {}};
     for (int row = 0; row < out.blocksHigh; ++row) {
       JBLOCKARRAY line = (*info.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&info), arrays[ci],
                                                          static_cast<JDIMENSION>(row), 1, FALSE);

@@ -17,7 +17,10 @@ TEST(ShiftJis, RoundTripsJapaneseTextAndHalfWidthKana) {
 
 TEST(ShiftJis, MarksWhatCannotBeConverted) {
   bool lossless = true;
-  EXPECT_EQ(Utf8ToSjis("a\xF0\x9F\x98\x80" "b", &lossless), "a?b");
+  EXPECT_EQ(Utf8ToSjis("a\xF0\x9F\x98\x80"
+                       "b",
+                       &lossless),
+            "a?b");
   EXPECT_FALSE(lossless);
   EXPECT_EQ(SjisToUtf8("a\x81"), "a\xEF\xBF\xBD");  // a lead byte cut off at the end
   EXPECT_EQ(SjisToUtf8(""), "");
@@ -46,10 +49,10 @@ TEST(Utf16Text, DecodesBigEndianUpToTheFirstNul) {
   };
   const Case cases[] = {
       {{0x00, 'A', 0x65, 0xE5, 0x67, 0x2C}, "A日本"},
-      {{0xD8, 0x3D, 0xDE, 0x00}, "\xF0\x9F\x98\x80"},        // a surrogate pair
-      {{0xD8, 0x3D, 0x00, 'x'}, "\xEF\xBF\xBDx"},             // a lone high surrogate
-      {{0x00, 'a', 0x00, 0x00, 0x00, 'b'}, "a"},             // a NUL ends the text
-      {{0x00, 'a', 0x00}, "a\xEF\xBF\xBD"},                   // an odd byte left over
+      {{0xD8, 0x3D, 0xDE, 0x00}, "\xF0\x9F\x98\x80"},  // a surrogate pair
+      {{0xD8, 0x3D, 0x00, 'x'}, "\xEF\xBF\xBDx"},      // a lone high surrogate
+      {{0x00, 'a', 0x00, 0x00, 0x00, 'b'}, "a"},       // a NUL ends the text
+      {{0x00, 'a', 0x00}, "a\xEF\xBF\xBD"},            // an odd byte left over
       {{}, ""},
   };
   for (const Case& c : cases) EXPECT_EQ(Utf16BeToUtf8(c.bytes), c.utf8) << c.utf8;

@@ -56,7 +56,7 @@ TEST_F(StampDrawing, FillsTheBackgroundCellAtTheBodyWithoutAnOutline) {
   const TextExtent e = MeasureText(font(), " A");
   EXPECT_EQ(pixel(drawn, 6, 5)[2], 255);  // the cell's top-left corner
   EXPECT_EQ(pixel(drawn, 6, 5)[0], 0);
-  EXPECT_EQ(pixel(drawn, 5, 4)[2], 0);                      // outside the cell
+  EXPECT_EQ(pixel(drawn, 5, 4)[2], 0);  // outside the cell
   EXPECT_EQ(pixel(drawn, 6 + e.width - 1, 5 + e.height - 1)[2], 255);
   EXPECT_EQ(pixel(drawn, 6 + e.width, 5)[2], 0);
 }
@@ -142,7 +142,7 @@ TEST_F(StampDrawing, MeasuresTheAdvanceAndTheLineHeight) {
   StampFont big = font();
   big.SetCharHeight(53);
   EXPECT_EQ(big.EmPixels(), 53);
-  EXPECT_EQ(big.Size, 40);  // 53 px at 96 dpi
+  EXPECT_EQ(big.Size, 40);                      // 53 px at 96 dpi
   EXPECT_GT(MeasureText(big, "0").height, 53);  // the line is taller than the em
 }
 

@@ -21,9 +21,12 @@ struct RotationCase {
 };
 
 TEST(ARotationCommand, IsTakenOffTheComment) {
-  const RotationCase cases[] = {{"%R,Hello", RotationCommand::Right, "Hello"}, {"%L", RotationCommand::Left, ""},
-                                {"%r", RotationCommand::Left, ""},             {"%RHi", RotationCommand::Right, "Hi"},
-                                {"a%R", RotationCommand::None, "a%R"},         {"%", RotationCommand::None, "%"},
+  const RotationCase cases[] = {{"%R,Hello", RotationCommand::Right, "Hello"},
+                                {"%L", RotationCommand::Left, ""},
+                                {"%r", RotationCommand::Left, ""},
+                                {"%RHi", RotationCommand::Right, "Hi"},
+                                {"a%R", RotationCommand::None, "a%R"},
+                                {"%", RotationCommand::None, "%"},
                                 {"%R,,x", RotationCommand::Right, ",x"}};
   for (const RotationCase& c : cases) {
     std::string comment = c.comment;
@@ -49,17 +52,26 @@ TEST_P(AStampLine, IsComposedByTheCorner) {
   EXPECT_EQ(ComposeStampLine(c.stampText, c.withInfo, c.info, c.charset, c.comment, c.position), c.line);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lines, AStampLine,
-    ::testing::Values(LineCase{"1998/01/01", false, "", 0, "Hi", 3, "Hi  1998/01/01"},
-                      LineCase{"1998/01/01", false, "", 0, "Hi", 1, "Hi  1998/01/01"},
-                      LineCase{"1998/01/01", false, "", 0, "Hi", 0, "1998/01/01  Hi"},
-                      LineCase{"1998/01/01", false, "", 0, "Hi", 4, "1998/01/01  Hi"},
-                      LineCase{"1998/01/01", true, "F2.8 NF", 0, "", 3, "1998/01/01 F2.8 NF"},
-                      LineCase{"", true, "F2.8 NF", 0, "", 3, " F2.8 NF"},
-                      LineCase{"", true, "F2.8 NF", 0, "Hi", 2, "Hi"},
-                      LineCase{"d", true, "\x81\x7D" "0EV \x81\x7D", 0, "", 0, "d \xB1" "0EV \x81\x7D"},
-                      LineCase{"d", true, "\x81\x7D" "0EV", 128, "", 0, "d \x81\x7D" "0EV"}));
+INSTANTIATE_TEST_SUITE_P(Lines, AStampLine,
+                         ::testing::Values(LineCase{"1998/01/01", false, "", 0, "Hi", 3, "Hi  1998/01/01"},
+                                           LineCase{"1998/01/01", false, "", 0, "Hi", 1, "Hi  1998/01/01"},
+                                           LineCase{"1998/01/01", false, "", 0, "Hi", 0, "1998/01/01  Hi"},
+                                           LineCase{"1998/01/01", false, "", 0, "Hi", 4, "1998/01/01  Hi"},
+                                           LineCase{"1998/01/01", true, "F2.8 NF", 0, "", 3, "1998/01/01 F2.8 NF"},
+                                           LineCase{"", true, "F2.8 NF", 0, "", 3, " F2.8 NF"},
+                                           LineCase{"", true, "F2.8 NF", 0, "Hi", 2, "Hi"},
+                                           LineCase{"d", true,
+                                                    "\x81\x7D"
+                                                    "0EV \x81\x7D",
+                                                    0, "", 0,
+                                                    "d \xB1"
+                                                    "0EV \x81\x7D"},
+                                           LineCase{"d", true,
+                                                    "\x81\x7D"
+                                                    "0EV",
+                                                    128, "", 0,
+                                                    "d \x81\x7D"
+                                                    "0EV"}));
 
 TEST(ItalicPadding, GivesOneBlankMoreThanTheWidthRatio) {
   EXPECT_EQ(ItalicPadding(10, 5), "   ");

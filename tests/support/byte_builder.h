@@ -22,10 +22,13 @@ class Bytes {
     m_data[at] = v;
     return *this;
   }
-  Bytes& u16(std::size_t at, uint16_t v) { return m_be ? u8(at, v >> 8).u8(at + 1, v & 0xFF) : u8(at, v & 0xFF).u8(at + 1, v >> 8); }
+  Bytes& u16(std::size_t at, uint16_t v) {
+    return m_be ? u8(at, v >> 8).u8(at + 1, v & 0xFF) : u8(at, v & 0xFF).u8(at + 1, v >> 8);
+  }
   Bytes& u16be(std::size_t at, uint16_t v) { return u8(at, v >> 8).u8(at + 1, v & 0xFF); }
   Bytes& u32(std::size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) u8(at + static_cast<std::size_t>(m_be ? i : 3 - i), static_cast<uint8_t>(v >> (8 * (3 - i))));
+    for (int i = 0; i < 4; ++i)
+      u8(at + static_cast<std::size_t>(m_be ? i : 3 - i), static_cast<uint8_t>(v >> (8 * (3 - i))));
     return *this;
   }
   Bytes& f32(std::size_t at, float f) {

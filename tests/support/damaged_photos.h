@@ -70,8 +70,9 @@ inline std::vector<uint8_t> JpegWithExtraneousBytes(int w, int h) {
 // lengths a segment can have).
 inline std::vector<uint8_t> JpegWithExifLength(uint16_t length) {
   const std::vector<uint8_t> plain = JpegBytes(32, 24);
-  const uint8_t head[] = {0xFF, 0xD8, 0xFF, 0xE1, static_cast<uint8_t>(length >> 8),
-                         static_cast<uint8_t>(length & 0xFF), 'E', 'x', 'i', 'f', 0, 0};
+  const uint8_t head[] = {
+      0xFF, 0xD8, 0xFF, 0xE1, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length & 0xFF), 'E', 'x',
+      'i',  'f',  0,    0};
   std::vector<uint8_t> out(sizeof head + plain.size() - 2);
   std::copy(std::begin(head), std::end(head), out.begin());
   std::copy(plain.begin() + 2, plain.end(), out.begin() + sizeof head);

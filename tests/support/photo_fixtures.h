@@ -46,7 +46,9 @@ inline Bitmap FlatBitmap(int w, int h, uint8_t value) {
   return b;
 }
 
-inline std::vector<uint8_t> JpegBytes(int w, int h, int quality = 90) { return EncodeJpeg(GradientBitmap(w, h), quality); }
+inline std::vector<uint8_t> JpegBytes(int w, int h, int quality = 90) {
+  return EncodeJpeg(GradientBitmap(w, h), quality);
+}
 
 // The encoder's output with its JFIF segment replaced by an Exif segment
 // holding the TIFF structure given.
