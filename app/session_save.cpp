@@ -191,10 +191,11 @@ PhotoSession::WriteResult PhotoSession::writePrepared(const std::string& path, c
         ui.MessageBox(msg::kNoDiskSpace, msg::kTitle, MsgButtons::Ok, MsgIcon::Information);
         return WriteResult::NoSpace;
       }
-      return written(WriteOutputFile(path, save.bmpBytes, save.fileTime, backup));
+      return written(static_cast<bool>(WriteOutputFile(path, save.bmpBytes, save.fileTime, backup)));
     }
     std::vector<std::span<const uint8_t>> metadata(save.metadata.begin(), save.metadata.end());
-    return written(WriteJpegFile(path, save.header, save.jpeg->bytes(), metadata, save.fileTime, backup));
+    return written(
+        static_cast<bool>(WriteJpegFile(path, save.header, save.jpeg->bytes(), metadata, save.fileTime, backup)));
   } catch (const std::exception&) {
     return WriteResult::Failed;
   }

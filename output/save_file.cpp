@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <stdexcept>
 
 #include "output/output_names.h"
 #include "platform/file_replace.h"
@@ -51,10 +50,9 @@ bool SaveExtensionFits(const std::string& path, int jpegQuality) {
 
 namespace {
 
-void checkJfifOpening(std::span<const uint8_t> encoded) {
+bool opensWithJfif(std::span<const uint8_t> encoded) {
   static const uint8_t kJfifOpening[] = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0x00};
-  if (encoded.size() < 20 || std::memcmp(encoded.data(), kJfifOpening, sizeof kJfifOpening) != 0)
-    throw std::runtime_error("the encoder's output does not begin with a JFIF segment");
+  return encoded.size() >= 20 && std::memcmp(encoded.data(), kJfifOpening, sizeof kJfifOpening) == 0;
 }
 
 std::optional<int64_t> evenSecondsOf(std::optional<TDateTime> fileTime) {
@@ -72,18 +70,19 @@ int64_t FreeSpace(const std::string& folder) {
   return static_cast<int64_t>(vfs.f_bavail) * static_cast<int64_t>(vfs.f_frsize);
 }
 
-bool WriteOutputFile(const std::string& path, std::span<const uint8_t> bytes, std::optional<TDateTime> fileTime,
-                     const std::string& backupPath) {
+WriteResult WriteOutputFile(const std::string& path, std::span<const uint8_t> bytes, std::optional<TDateTime> fileTime,
+                            const std::string& backupPath) {
   return ReplaceFileContents(path, bytes.data(), bytes.size(), {evenSecondsOf(fileTime), backupPath});
 }
 
-bool WriteJpegFile(const std::string& path, std::span<const uint8_t> exifHeader, std::span<const uint8_t> encoded,
-                   const std::vector<std::span<const uint8_t>>& metadata, std::optional<TDateTime> fileTime,
-                   const std::string& backupPath) {
+WriteResult WriteJpegFile(const std::string& path, std::span<const uint8_t> exifHeader,
+                          std::span<const uint8_t> encoded, const std::vector<std::span<const uint8_t>>& metadata,
+                          std::optional<TDateTime> fileTime, const std::string& backupPath) {
   // SOI and the 18-byte JFIF segment: what the comment segment replaces, or
   // what the metadata follows.
   constexpr std::size_t kOpening = 20;
-  if (!exifHeader.empty() || !metadata.empty()) checkJfifOpening(encoded);
+  if ((!exifHeader.empty() || !metadata.empty()) && !opensWithJfif(encoded))
+    return WriteResult::Failed("the encoder's output does not begin with a JFIF segment");
   std::vector<FilePart> parts;
   if (!exifHeader.empty()) {
     parts.push_back({exifHeader.data(), exifHeader.size()});

@@ -10,6 +10,7 @@
 
 #include "platform/bitmap.h"
 #include "platform/date_time.h"
+#include "platform/file_replace.h"
 
 namespace tempoink {
 
@@ -29,11 +30,11 @@ bool SaveExtensionFits(const std::string& path, int jpegQuality);
 // output; without it, the encoder's output. The metadata segments (colour
 // profile, XMP, IPTC) go in unchanged and in their order right after the
 // comment segment (or the encoder's SOI and JFIF segment); without any, the
-// file is exactly the plain layout. Throws std::runtime_error when the
+// file is exactly the plain layout. Fails, writing nothing, when the
 // encoder's output does not open with SOI and a JFIF segment.
-bool WriteJpegFile(const std::string& path, std::span<const uint8_t> exifHeader, std::span<const uint8_t> encoded,
-                   const std::vector<std::span<const uint8_t>>& metadata, std::optional<TDateTime> fileTime,
-                   const std::string& backupPath = {});
+WriteResult WriteJpegFile(const std::string& path, std::span<const uint8_t> exifHeader,
+                          std::span<const uint8_t> encoded, const std::vector<std::span<const uint8_t>>& metadata,
+                          std::optional<TDateTime> fileTime, const std::string& backupPath = {});
 
 // Free bytes of the file system that holds folder; -1 when there is none.
 int64_t FreeSpace(const std::string& folder);
@@ -43,7 +44,7 @@ int64_t FreeSpace(const std::string& folder);
 // it in place. With a backup path, the file that was at path stays there
 // under that name. On failure the old file is untouched and nothing stray
 // stays; a write-protected file is never replaced.
-bool WriteOutputFile(const std::string& path, std::span<const uint8_t> bytes, std::optional<TDateTime> fileTime,
-                     const std::string& backupPath = {});
+WriteResult WriteOutputFile(const std::string& path, std::span<const uint8_t> bytes, std::optional<TDateTime> fileTime,
+                            const std::string& backupPath = {});
 
 }  // namespace tempoink

@@ -58,7 +58,9 @@ TEST(TheExifJoin, PutsTheCommentSegmentWhereTheJfifSegmentWas) {
                                "Tempoink v0.32 " + std::string("\x00\xFF\xDB\x12\xFF\xD9", 6);
   EXPECT_EQ(text, expected);
   const std::vector<uint8_t> bare = {0xFF, 0xD8};
-  EXPECT_THROW(WriteJpegFile(dir.file("b.jpg"), header, bare, {}, std::nullopt), std::runtime_error);
+  const WriteResult refused = WriteJpegFile(dir.file("b.jpg"), header, bare, {}, std::nullopt);
+  EXPECT_FALSE(refused);
+  EXPECT_EQ(refused.reason, "the encoder's output does not begin with a JFIF segment");
   EXPECT_FALSE(std::filesystem::exists(dir.file("b.jpg")));
 }
 
