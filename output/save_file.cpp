@@ -11,40 +11,28 @@
 
 #include "output/output_names.h"
 #include "platform/file_replace.h"
+#include "platform/path_text.h"
 
 namespace tempoink {
-namespace {
-
-std::string lowerExtension(const std::string& path) {
-  std::size_t dot = path.find_last_of('.');
-  std::size_t slash = path.find_last_of('/');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-  std::string ext = path.substr(dot);
-  for (char& c : ext)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return ext;
-}
-
-}  // namespace
-
-std::optional<int> JpegQualityFor(int jpegQuality, int sourceQuality) {
-  switch (jpegQuality) {
-    case 0:
+std::optional<int> JpegQualityFor(OutputQuality quality, int sourceQuality) {
+  switch (quality) {
+    case OutputQuality::Auto:
       return sourceQuality;
-    case 1:
+    case OutputQuality::Standard:
       return 88;
-    case 2:
+    case OutputQuality::High:
       return 97;
-    case 3:
+    case OutputQuality::Highest:
       return 100;
-    default:
-      return std::nullopt;
+    case OutputQuality::Bmp:
+      break;
   }
+  return std::nullopt;
 }
 
-bool SaveExtensionFits(const std::string& path, int jpegQuality) {
-  const std::string ext = lowerExtension(path);
-  if (jpegQuality == 4) return ext == ".bmp";
+bool SaveExtensionFits(const std::string& path, OutputQuality quality) {
+  const std::string ext = LowerExtension(path);
+  if (IsBmpOutput(quality)) return ext == ".bmp";
   return ext.compare(0, 3, ".jp") == 0 && ext.size() >= 3;
 }
 

@@ -8,22 +8,25 @@
 #include <string>
 #include <vector>
 
+#include "output/output_choices.h"
 #include "platform/bitmap.h"
 #include "platform/date_time.h"
 #include "platform/file_replace.h"
+#include "platform/version.h"
 
 namespace tempoink {
 
 // FF FE 00 12 "Tempoink v0.32 ": written over the first 19 bytes of the
 // encoder's output when the Exif header goes in front of it.
-inline constexpr char kStampComment[] = "\xFF\xFE\x00\x12Tempoink v0.32 ";
+inline constexpr char kStampComment[] = "\xFF\xFE\x00\x12Tempoink v" TEMPOINK_VERSION " ";
 inline constexpr std::size_t kStampCommentSize = 19;
+static_assert(sizeof kStampComment == kStampCommentSize + 1, "the comment segment holds 15 characters");
 
-// Quality for JPEG.Quality 0..3 (0 = the source's own); nothing for 4 (BMP).
-std::optional<int> JpegQualityFor(int jpegQuality, int sourceQuality);
+// The JPEG quality of the output (Auto: the source's own); nothing for BMP.
+std::optional<int> JpegQualityFor(OutputQuality quality, int sourceQuality);
 
-// The extension of path fits the output: ".bmp" for 4, ".jp*" otherwise.
-bool SaveExtensionFits(const std::string& path, int jpegQuality);
+// The extension of path fits the output: ".bmp" for BMP, ".jp*" otherwise.
+bool SaveExtensionFits(const std::string& path, OutputQuality quality);
 
 // Writes a JPEG save: with the source's Exif header, the header, the stamp
 // comment over the encoder's first 19 bytes and the rest of the encoder's

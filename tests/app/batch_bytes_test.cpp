@@ -41,15 +41,15 @@ std::vector<BatchCase> cases() {
       {"lossless",
        [](AppSettings& s) {
          s.JpegLossless = true;
-         s.DateTimePosition = 0;
+         s.DateTimePosition = StampCorner::TopLeft;
        },
        {"photos", "lossless"},
        {},
        false},
       {"bmp",
        [](AppSettings& s) {
-         s.JpegQuality = 4;
-         s.DateTimeWhen = 1;
+         s.JpegQuality = OutputQuality::Bmp;
+         s.DateTimeWhen = DateSource::FileTime;
          s.DateTimeDateFormat = 2;
          s.DateTimeTimeFormat = 2;
          s.DateTimeSecond = true;
@@ -59,11 +59,11 @@ std::vector<BatchCase> cases() {
        false},
       {"date-names",
        [](AppSettings& s) {
-         s.FileSaveFileName = 2;
+         s.FileSaveFileName = SaveNaming::DateName;
          s.FileYyyy = true;
          s.FileSaveFileExtention = 1;
-         s.DateTimeWhen = 0;
-         s.JpegQuality = 2;
+         s.DateTimeWhen = DateSource::Now;
+         s.JpegQuality = OutputQuality::High;
        },
        {"photos"},
        {},
@@ -73,10 +73,10 @@ std::vector<BatchCase> cases() {
          s.Font.Name = "IPAGothic";
          s.Font.Charset = kShiftJisCharset;
          s.Font.Style = kStyleItalic;
-         s.CommentSelect = 1;
+         s.CommentSelect = CommentChoice::Common;
          s.CommentComMessage = Utf8ToSjis("%R,テスト");
          s.BasicInfoSfz = 1;
-         s.DateTimePosition = 1;
+         s.DateTimePosition = StampCorner::TopRight;
          s.DateTimeMaginUnit = 2;
          s.FontSizeSelect = 1;
          s.FontBackGroundColor = 2;
@@ -87,20 +87,20 @@ std::vector<BatchCase> cases() {
        false},
       {"list-and-emboss",
        [](AppSettings& s) {
-         s.CommentSelect = 2;
-         s.DateTimeWhen = 3;
-         s.JpegQuality = 3;
-         s.FontStyle2Page = 1;
+         s.CommentSelect = CommentChoice::List;
+         s.DateTimeWhen = DateSource::Pickers;
+         s.JpegQuality = OutputQuality::Highest;
+         s.FontStyle2Page = StampLook::Embossed;
          s.FontEmboss = 7;
-         s.DateTimePosition = 4;
+         s.DateTimePosition = StampCorner::Centre;
        },
        {"photos"},
        {"first", "", "%L", "third row"},
        false},
       {"over-the-originals",
        [](AppSettings& s) {
-         s.FileSaveFileName = 1;
-         s.JpegQuality = 1;
+         s.FileSaveFileName = SaveNaming::KeepWithBackup;
+         s.JpegQuality = OutputQuality::Standard;
        },
        {"photos"},
        {},
@@ -150,19 +150,15 @@ void runFolderBatch(const BatchCase& c, const std::string& source, const std::st
   settings.FileOpenFolder = source;
   ScriptedUi ui;
   SessionView view;
-  PhotoSession session(settings, ui, view, [] { return kClock; });
-  session.PickerDate = EncodeDateTime({2005, 6, 7, 0, 0, 0}).value();
-  session.PickerTime = EncodeDateTime({1899, 12, 30, 8, 9, 10}).value();
-  session.KeepSourceCopy = !headless;
-  session.DecodePixels = !headless;
-  session.BatchJobs = headless ? 2 : 1;
-  session.OpenDialogFileName = source;
-  session.Flist.Read(source);
-  session.comments.Reset(session.Flist.Items());
+  PhotoSession session(
+      settings, ui, view, [] { return kClock; }, PixelUse{!headless, !headless});
+  session.SetPickers(EncodeDateTime({2005, 6, 7, 0, 0, 0}).value(), EncodeDateTime({1899, 12, 30, 8, 9, 10}).value());
+  session.SetBatchJobs(headless ? 2 : 1);
+  session.OpenFile(source + "zz-plain.jpg");
   for (std::size_t i = 0; i < c.listComments.size(); ++i)
-    session.comments.SetComment(static_cast<int>(i), c.listComments[i]);
+    session.Comments().SetComment(static_cast<int>(i), c.listComments[i]);
   ui.fileAnswers.push_back(FileDialogResult{destination + "x.jpg", 1});
-  session.StampFolderBtnClick();
+  session.StampFolder();
 }
 
 std::map<std::string, std::string> readReference() {

@@ -16,6 +16,7 @@
 #include "gui/progress_dlg.h"
 #include "gui/readme_form.h"
 #include "tests/support/photo_fixtures.h"
+#include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
 
 namespace tempoink {
@@ -114,7 +115,7 @@ TEST_F(MainWindowDialogs, KeepsTheNavigationPlaceWhenTheOpenDialogIsCancelled) {
   photos.write("a.jpg", JpegBytes(8, 8));
   form->DropFile(photos.file("a.jpg"));
   form->mmFileLoadClick();
-  EXPECT_EQ(form->Session().OpenDialogFileName, photos.file("a.jpg"));
+  EXPECT_EQ(form->Session().CursorFile(), photos.file("a.jpg"));
   ASSERT_EQ(ui.shown.back().kind, "open");
   EXPECT_EQ(ui.shown.back().request.filter, "JPEG/BMP File(*.jpg,*.jpeg,*.bmp)|*.jpg;*.jpeg;*.bmp");
   EXPECT_EQ(ui.shown.back().text, photos.path());
@@ -136,9 +137,8 @@ TEST_F(MainWindowDialogs, OpensTheReadMeOnceAndTheHomePageOrSaysThereIsNoBrowser
 
 TEST_F(MainWindowDialogs, StopsTheBatchFromTheProgressWindowsCancelButton) {
   EXPECT_EQ(progress.windowTitle(), "Tempoink スタンプの実行中");
-  form->Session().CancelFlag = false;
   progress.BitBtn1->click();
-  EXPECT_TRUE(form->Session().CancelFlag);
+  EXPECT_TRUE(form->Session().CancelRequested());
 }
 
 }  // namespace

@@ -6,11 +6,13 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 
+#include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
 
 namespace tempoink {
 namespace {
 
+using test::ScriptedUi;
 using test::TempDir;
 
 TEST(TheReadMe, TurnsEveryLineBreakIntoCrLf) { EXPECT_EQ(NormaliseLineBreaks("a\rb\nc\r\nd"), "a\r\nb\r\nc\r\nd"); }

@@ -25,7 +25,7 @@ TEST(ADateName, DropsTheMillisecondsAndCarriesTheOutputsExtension) {
   EXPECT_EQ(MakeDateFileName(kMoment, o), "19980101-235959.jpg");
   o.saveFileExtention = 1;
   EXPECT_EQ(MakeDateFileName(kMoment, o), "19980101-235959.jpeg");
-  o.jpegQuality = 4;
+  o.quality = OutputQuality::Bmp;
   EXPECT_EQ(MakeDateFileName(kMoment, o), "19980101-235959.bmp");
 }
 
@@ -55,7 +55,8 @@ class ASaveName : public ::testing::TestWithParam<NameCase> {};
 TEST_P(ASaveName, FollowsTheNamingAndTheOutputFormat) {
   const NameCase& c = GetParam();
   TempDir dir;
-  const SaveNameOptions o{c.saveFileName, c.extention, false, c.quality};
+  const SaveNameOptions o{static_cast<SaveNaming>(c.saveFileName), c.extention, false,
+                          static_cast<OutputQuality>(c.quality)};
   EXPECT_EQ(MakeSaveFileName(dir.path(), std::string("/photos/") + c.source, c.isBmp, kMoment, o), c.name);
 }
 
@@ -71,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(Names, ASaveName,
 
 TEST(ASaveName, MakesDateNamesUniqueInTheFolder) {
   TempDir dir;
-  const SaveNameOptions o{2, 0, false, 0};
+  const SaveNameOptions o{SaveNaming::DateName, 0, false, OutputQuality::Auto};
   dir.write("980101-235959.jpg", "x");
   EXPECT_EQ(MakeSaveFileName(dir.path(), "/p/x.jpg", false, kMoment, o), "980101-235959(1).jpg");
 }

@@ -14,18 +14,20 @@ using test::ReadAll;
 using test::TempDir;
 
 TEST(TheExtensionCheck, AcceptsAnyJpExtensionForJpegAndBmpForBmp) {
-  for (const char* p : {"a.jpg", "a.JPEG", "a.Jpe", "/x/y.jP"}) EXPECT_TRUE(SaveExtensionFits(p, 0)) << p;
-  for (const char* p : {"a.bmp", "a", "a.png", "/x.jpg/y", ""}) EXPECT_FALSE(SaveExtensionFits(p, 2)) << p;
-  EXPECT_TRUE(SaveExtensionFits("a.BMP", 4));
-  EXPECT_FALSE(SaveExtensionFits("a.jpg", 4));
+  for (const char* p : {"a.jpg", "a.JPEG", "a.Jpe", "/x/y.jP"})
+    EXPECT_TRUE(SaveExtensionFits(p, OutputQuality::Auto)) << p;
+  for (const char* p : {"a.bmp", "a", "a.png", "/x.jpg/y", ""})
+    EXPECT_FALSE(SaveExtensionFits(p, OutputQuality::High)) << p;
+  EXPECT_TRUE(SaveExtensionFits("a.BMP", OutputQuality::Bmp));
+  EXPECT_FALSE(SaveExtensionFits("a.jpg", OutputQuality::Bmp));
 }
 
 TEST(TheQuality, FollowsTheSetting) {
-  EXPECT_EQ(JpegQualityFor(0, 93).value(), 93);
-  EXPECT_EQ(JpegQualityFor(1, 93).value(), 88);
-  EXPECT_EQ(JpegQualityFor(2, 93).value(), 97);
-  EXPECT_EQ(JpegQualityFor(3, 93).value(), 100);
-  EXPECT_FALSE(JpegQualityFor(4, 93));
+  EXPECT_EQ(JpegQualityFor(OutputQuality::Auto, 93).value(), 93);
+  EXPECT_EQ(JpegQualityFor(OutputQuality::Standard, 93).value(), 88);
+  EXPECT_EQ(JpegQualityFor(OutputQuality::High, 93).value(), 97);
+  EXPECT_EQ(JpegQualityFor(OutputQuality::Highest, 93).value(), 100);
+  EXPECT_FALSE(JpegQualityFor(OutputQuality::Bmp, 93));
 }
 
 TEST(ABackup, KeepsTheOriginalUnderItsNameAndNeverReplacesAnEarlierBackup) {
