@@ -105,10 +105,12 @@ void BatchRunner::runOnWorkers(const std::vector<BatchItem>& items, BatchObserve
       const BatchItem& item = items[static_cast<std::size_t>(i)];
       observer.WorkerStarting(i);
       WorkedPhoto photo = m_job.Work({item.source, item.listPosition});
+      {
+        std::lock_guard<std::mutex> hold(lock);
+        done.emplace(i, std::move(photo));
+        changed.notify_all();
+      }
       observer.WorkerFinished(i);
-      std::lock_guard<std::mutex> hold(lock);
-      done.emplace(i, std::move(photo));
-      changed.notify_all();
     }
   };
   std::vector<std::thread> workers;

@@ -61,7 +61,8 @@ class BatchObserver {
   // Read between photos: no photo is started once it says true (those under
   // way are finished).
   virtual bool CancelRequested() { return false; }
-  // On a worker thread, before and after it works on photo `index`.
+  // On a worker thread: before it works on photo `index`, and once the
+  // photo is done and waits for its turn.
   virtual void WorkerStarting(int /*index*/) {}
   virtual void WorkerFinished(int /*index*/) {}
 };

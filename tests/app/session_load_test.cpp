@@ -91,9 +91,11 @@ TEST_P(ABrokenFile, LeavesThePreviousPhotoCurrent) {
   const std::string bad = dir.write(GetParam().name, GetParam().bytes);
   EXPECT_FALSE(session->LoadPhoto(bad));
   ASSERT_EQ(ui.shown.size(), 1u);
-  EXPECT_EQ(ui.shown[0].kind, GetParam().kind);
+  EXPECT_EQ(ui.First().kind, GetParam().kind);
   if (std::string(GetParam().kind) == "box") {
-    EXPECT_EQ(ui.shown[0].text, bad + " を読み込めません");
+    EXPECT_EQ(ui.First().text, bad + " を読み込めません");
+    // The reason, in the reader's words, goes with the box.
+    EXPECT_FALSE(ui.First().detail.empty());
   }
   EXPECT_EQ(view.caption, "Tempoink - " + bad);
   EXPECT_EQ(view.panels[3], "");
@@ -131,7 +133,7 @@ TEST_F(Loading, RefusesAFolderNamedLikeAPhoto) {
   std::filesystem::create_directory(dir.file("folder.jpg"));
   EXPECT_FALSE(session->LoadPhoto(dir.file("folder.jpg")));
   ASSERT_EQ(ui.shown.size(), 1u);
-  EXPECT_EQ(ui.shown[0].text, dir.file("folder.jpg") + " を読み込めません");
+  EXPECT_EQ(ui.First().text, dir.file("folder.jpg") + " を読み込めません");
 }
 
 TEST_F(Loading, ReloadThrowsTheStampAwayAndDoesNothingWithoutAPhoto) {
@@ -221,8 +223,8 @@ TEST_F(Navigation, AsksBeforeLeavingAStampedPhotoAndSavesOnYes) {
   ui.fileAnswers.push_back(FileDialogResult{dir.file("saved.jpg"), 1});
   session->MoveToNext();
   ASSERT_GE(ui.shown.size(), 2u);
-  EXPECT_EQ(ui.shown[0].text, "スタンプした画像を保存しますか？");
-  EXPECT_EQ(ui.shown[0].buttons, MsgButtons::YesNo);
+  EXPECT_EQ(ui.First().text, "スタンプした画像を保存しますか？");
+  EXPECT_EQ(ui.First().buttons, MsgButtons::YesNo);
   EXPECT_EQ(ui.shown[1].kind, "save");
   EXPECT_TRUE(std::filesystem::exists(dir.file("saved.jpg")));
   EXPECT_EQ(name(), "b.JPG");

@@ -114,6 +114,60 @@ TEST_F(SessionTest, SetsTheTagToOneAfterATurnToo) {
   EXPECT_EQ(JpegImage::FromFile(dir.file("out.jpg")).Decode().Width(), 64);
 }
 
+// The photo with an XMP packet after its Exif segment, saying the
+// orientation as the Exif tag does.
+std::vector<uint8_t> withXmpOrientation(const std::vector<uint8_t>& jpeg, int orientation) {
+  const std::string packet = std::string("http://ns.adobe.com/xap/1.0/\0", 29) +
+                             "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:Description tiff:Orientation=\"" +
+                             std::to_string(orientation) + "\"/></x:xmpmeta>";
+  const std::size_t length = packet.size() + 2;
+  std::vector<uint8_t> segment = {0xFF, 0xE1, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length & 0xFF)};
+  segment.insert(segment.end(), packet.begin(), packet.end());
+  // After SOI and the Exif segment.
+  const std::size_t exifEnd = 4 + (static_cast<std::size_t>(jpeg[4]) << 8 | jpeg[5]);
+  std::vector<uint8_t> out(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(exifEnd));
+  out.insert(out.end(), segment.begin(), segment.end());
+  out.insert(out.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(exifEnd), jpeg.end());
+  return out;
+}
+
+// The orientation the saved file's XMP gives.
+std::string xmpOrientationOf(const std::string& path) {
+  for (const MetadataSegment& segment : CollectMetadata(bytesOf(path))) {
+    if (segment.kind != MetadataKind::Xmp) continue;
+    const std::string text(segment.bytes.begin(), segment.bytes.end());
+    const std::size_t at = text.find("tiff:Orientation=\"");
+    if (at != std::string::npos) return text.substr(at + 18, 1);
+  }
+  return "(no XMP orientation)";
+}
+
+// The XMP says what the Exif tag says after every save: 1 for a photo stood
+// upright (its pixels turned), the tag written by a lossless save otherwise.
+TEST_F(SessionTest, WritesTheOrientationIntoTheXmpAsIntoTheExifTag) {
+  settings.DateTimeWhen = DateSource::Embedded;
+  const std::string path = dir.write(
+      "p.jpg",
+      withXmpOrientation(WithExifSegment(EncodeJpeg(GradientBitmap(64, 48), 90),
+                                         ExifBuilder(false).orientation(6).ascii(0x9003, "2003:04:05 06:07:08").tiff()),
+                         6));
+  ASSERT_EQ(xmpOrientationOf(path), "6");
+  open(path);
+  session->StampPhoto();
+  session->SaveImage(dir.file("usual.jpg"));
+  EXPECT_EQ(ReadDscInfo(dir.file("usual.jpg")).Orientation, 1);
+  EXPECT_EQ(xmpOrientationOf(dir.file("usual.jpg")), "1");
+  // Saved losslessly after a turn, the stored pixels stay and both say how
+  // to show them.
+  settings.JpegLossless = true;
+  session->Turn(true);
+  session->StampPhoto();
+  session->SaveImage(dir.file("lossless.jpg"));
+  const int tag = ReadDscInfo(dir.file("lossless.jpg")).Orientation;
+  EXPECT_EQ(tag, ComposeOrientation(6, 6));
+  EXPECT_EQ(xmpOrientationOf(dir.file("lossless.jpg")), std::to_string(tag));
+}
+
 // The sample photos with a colour profile, XMP or IPTC keep each of them.
 class ASampleWithMetadata : public SessionTest, public ::testing::WithParamInterface<const char*> {};
 

@@ -74,7 +74,7 @@ TEST_F(Saving, RefusesAnExtensionThatDoesNotFitTheOutput) {
   settings.JpegQuality = OutputQuality::Bmp;
   session->SaveOver();
   ASSERT_FALSE(ui.shown.empty());
-  EXPECT_EQ(ui.shown.back().text, "拡張子が間違っています");
+  EXPECT_EQ(ui.Last().text, "拡張子が間違っています");
   EXPECT_TRUE(session->Document().Stamped);
   EXPECT_FALSE(std::filesystem::exists(dir.file("photo.bak")));
 }
@@ -114,7 +114,8 @@ TEST_F(Saving, ReportsAFailureAndLosesNothing) {
   const std::string target = dir.file("missing/photo.jpg");
   session->SaveImage(target);
   ASSERT_FALSE(ui.shown.empty());
-  EXPECT_EQ(ui.shown.back().text, target + " を保存できませんでした");
+  EXPECT_EQ(ui.Last().text, target + " を保存できませんでした");
+  EXPECT_EQ(ui.Last().detail, "cannot create a file in " + dir.file("missing/") + ": No such file or directory");
   EXPECT_FALSE(session->Document().Stamped);
   EXPECT_EQ(ReadAll(path), original);
   EXPECT_TRUE(session->LastSaveFailed());
@@ -124,7 +125,7 @@ TEST_F(Saving, RefusesABmpWithoutRoomAndStopsTheBatch) {
   openExif("photo.jpg");
   settings.JpegQuality = OutputQuality::Bmp;
   session->SaveImage(dir.file("missing/photo.bmp"));
-  EXPECT_EQ(ui.shown.back().text, "ディスク容量に余裕が有りません");
+  EXPECT_EQ(ui.Last().text, "ディスク容量に余裕が有りません");
   EXPECT_TRUE(session->CancelRequested());
   EXPECT_FALSE(session->Document().Stamped);
 }
@@ -135,10 +136,10 @@ TEST_F(Saving, AsksForANameInTheChosenFolderAndRemembersIt) {
   settings.FileSaveFolder = "/elsewhere/";
   ui.fileAnswers.push_back(FileDialogResult{dir.file("new.jpg"), 1});
   session->SaveAs();
-  ASSERT_EQ(ui.shown.back().kind, "save");
-  EXPECT_EQ(ui.shown.back().request.initialFolder, "/elsewhere/");
-  EXPECT_EQ(ui.shown.back().request.fileName, "photo.jpg");
-  EXPECT_EQ(ui.shown.back().request.filterIndex, 1);
+  ASSERT_EQ(ui.Last().kind, "save");
+  EXPECT_EQ(ui.Last().request.initialFolder, "/elsewhere/");
+  EXPECT_EQ(ui.Last().request.fileName, "photo.jpg");
+  EXPECT_EQ(ui.Last().request.filterIndex, 1);
   EXPECT_EQ(settings.FileSaveFolder, dir.path());
   EXPECT_TRUE(std::filesystem::exists(dir.file("new.jpg")));
   settings.JpegQuality = OutputQuality::Bmp;
@@ -176,7 +177,7 @@ TEST_F(Saving, KeepsTheOriginalUnderItsOwnNameWhenTheSaveFails) {
     session->SaveOver();
   }
   EXPECT_TRUE(session->LastSaveFailed());
-  EXPECT_EQ(ui.shown.back().text, path + " を保存できませんでした");
+  EXPECT_EQ(ui.Last().text, path + " を保存できませんでした");
   EXPECT_EQ(ReadAll(path), original);
   EXPECT_FALSE(std::filesystem::exists(dir.file("photo.bak")));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
@@ -189,7 +190,7 @@ TEST_F(Saving, NeverReplacesAWriteProtectedPhoto) {
   session->StampPhoto();
   session->SaveOver();
   EXPECT_TRUE(session->LastSaveFailed());
-  EXPECT_EQ(ui.shown.back().text, path + " を保存できませんでした");
+  EXPECT_EQ(ui.Last().text, path + " を保存できませんでした");
   EXPECT_EQ(ReadAll(path), original);
   EXPECT_FALSE(std::filesystem::exists(dir.file("photo.bak")));
 }
@@ -274,9 +275,9 @@ TEST_F(Batch, SavesEveryPhotoSkipsTheBrokenOneAndCountsCollisions) {
     EXPECT_TRUE(std::filesystem::exists(dir.file(std::string("out/") + name))) << name;
   EXPECT_FALSE(std::filesystem::exists(dir.file("out/980101-235959(3).jpg")));
   EXPECT_EQ(view.progressMaximum, 12);
-  EXPECT_EQ(view.progress.back(), (std::pair<std::string, int>{"Save to 980101-235959(2).jpg", 12}));
   // The broken file is loaded and then left: neither stamped nor saved.
   ASSERT_EQ(view.progress.size(), 10u);
+  EXPECT_EQ(view.progress.back(), (std::pair<std::string, int>{"Save to 980101-235959(2).jpg", 12}));
   EXPECT_EQ(view.progress[6].first, "Load from c.jpg");
   EXPECT_EQ(view.progress[7].first, "Load from d.jpg");
   EXPECT_EQ(settings.FileSaveFolder, dir.file("out/"));
@@ -304,7 +305,7 @@ TEST_F(Batch, ChecksEveryListCommentBeforeStarting) {
   const PhotoSession::BatchResult r = session->StampFolder();
   EXPECT_EQ(r.total, 0);
   EXPECT_TRUE(r.refused);
-  EXPECT_EQ(ui.shown.back().kind, "box");
+  EXPECT_EQ(ui.Last().kind, "box");
   EXPECT_TRUE(std::filesystem::is_empty(dir.file("out")));
 }
 
@@ -343,9 +344,9 @@ TEST_F(Batch, KeepsABackupOfEveryPhotoThatSharesAStem) {
   EXPECT_EQ(JpegImage::FromFile(folder.file("a.jpg")).Decode().Width(), 24);
   EXPECT_EQ(JpegImage::FromFile(folder.file("a.jpeg")).Decode().Width(), 40);
   // The run says where the numbered backups went, in one box at the end.
-  ASSERT_EQ(ui.shown.back().kind, "box");
-  EXPECT_EQ(ui.shown.back().text, folder.file("a.JPG") + " の元の画像を次の名前で残しました: a(1).bak\r" +
-                                      folder.file("a.jpg") + " の元の画像を次の名前で残しました: a(2).bak");
+  ASSERT_EQ(ui.Last().kind, "box");
+  EXPECT_EQ(ui.Last().text, folder.file("a.JPG") + " の元の画像を次の名前で残しました: a(1).bak\r" +
+                                folder.file("a.jpg") + " の元の画像を次の名前で残しました: a(2).bak");
 }
 
 TEST_F(Batch, KeepsABackupFromBeforeTheRunAsItIs) {

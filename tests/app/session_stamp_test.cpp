@@ -138,7 +138,7 @@ TEST_F(Stamping, RefusesAJapaneseCommentWithAWesternFontBeforeTurning) {
   settings.CommentComMessage = "%R" + Utf8ToSjis("日本");
   session->StampPhoto();
   ASSERT_EQ(ui.shown.size(), 1u);
-  EXPECT_EQ(ui.shown[0].text,
+  EXPECT_EQ(ui.First().text,
             "現在指定されているフォントではコメントを表示できません\r日本語フォントを指定してください");
   EXPECT_FALSE(session->Document().Stamped);
   EXPECT_EQ(session->Document().WorkBitmap.Width(), 400);  // not turned

@@ -110,7 +110,7 @@ TEST_F(MainWindow, ReportsASettingsFileItCannotWrite) {
   std::filesystem::create_directory(program.file("Tempoink.ini"));  // a folder where the file should be
   { auto form = make(); }
   ASSERT_FALSE(ui.shown.empty());
-  EXPECT_EQ(ui.shown.back().text, program.file("Tempoink.ini") + " に書き込めません");
+  EXPECT_EQ(ui.Last().text, program.file("Tempoink.ini") + " に書き込めません");
 }
 
 TEST_F(MainWindow, LeavesAWriteProtectedSettingsFileAsItIs) {
@@ -122,7 +122,7 @@ TEST_F(MainWindow, LeavesAWriteProtectedSettingsFileAsItIs) {
   }
   EXPECT_EQ(ReadAll(program.file("Tempoink.ini")), "[Display]\nType=2\n");
   ASSERT_FALSE(ui.shown.empty());
-  EXPECT_EQ(ui.shown.back().text, program.file("Tempoink.ini") + " に書き込めません");
+  EXPECT_EQ(ui.Last().text, program.file("Tempoink.ini") + " に書き込めません");
 }
 
 TEST_F(MainWindow, StampsAndSavesUnattendedWithTheSwitch) {
@@ -169,7 +169,7 @@ TEST_F(MainWindow, WritesNothingUnattendedWhenTheCommentCannotBeDrawn) {
   EXPECT_EQ(ReadAll(photo), original);
   EXPECT_FALSE(std::filesystem::exists(photos.file("photo.bak")));
   ASSERT_FALSE(ui.shown.empty());
-  EXPECT_NE(ui.shown.front().text.find("日本語フォントを指定してください"), std::string::npos);
+  EXPECT_NE(ui.First().text.find("日本語フォントを指定してください"), std::string::npos);
 }
 
 TEST_F(MainWindow, EndsUnattendedWithAFailureWhenTheSaveFails) {
@@ -182,7 +182,7 @@ TEST_F(MainWindow, EndsUnattendedWithAFailureWhenTheSaveFails) {
   EXPECT_EQ(ReadAll(photo), original);
   EXPECT_FALSE(std::filesystem::exists(photos.file("photo.bak")));
   ASSERT_FALSE(ui.shown.empty());
-  EXPECT_EQ(ui.shown.front().text, photo + " を保存できませんでした");
+  EXPECT_EQ(ui.First().text, photo + " を保存できませんでした");
 }
 
 TEST_F(MainWindow, AcceptsTheSwitchInLowerCaseOnly) {
@@ -228,7 +228,7 @@ TEST_F(MainWindow, WarnsOnceOnALowColourScreen) {
   form->FormActivate();
   form->FormActivate();
   ASSERT_EQ(ui.shown.size(), 1u);
-  EXPECT_EQ(ui.shown[0].kind, "message");
+  EXPECT_EQ(ui.First().kind, "message");
 }
 
 TEST_F(MainWindow, AsksAtClosingOnlyForAStampedPhoto) {
@@ -246,7 +246,7 @@ TEST_F(MainWindow, AsksAtClosingOnlyForAStampedPhoto) {
   ui.answers.push_back(MsgAnswer::No);
   second->close();
   ASSERT_EQ(ui.shown.size(), 1u);
-  EXPECT_EQ(ui.shown[0].text, "スタンプした画像を保存しますか？");
+  EXPECT_EQ(ui.First().text, "スタンプした画像を保存しますか？");
   EXPECT_FALSE(second->Session().Document().Loaded);
   EXPECT_FALSE(std::filesystem::exists(photos.file("a.bak")));
 }

@@ -184,7 +184,7 @@ TEST_F(Options, ReportsASizeThatIsNoNumber) {
   dialog.FontSizeEdit->setText("1x");
   item(dialog.FontSizeSel, 0)->click();
   ASSERT_FALSE(ui.shown.empty());
-  EXPECT_EQ(ui.shown.back().text, "'1x' は整数ではありません.");
+  EXPECT_EQ(ui.Last().text, "'1x' は整数ではありません.");
   EXPECT_EQ(dialog.EditedFont.Size, 12);
 }
 

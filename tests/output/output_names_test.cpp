@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "tests/support/temp_dir.h"
 
 namespace tempoink {
@@ -75,6 +77,20 @@ TEST(ASaveName, MakesDateNamesUniqueInTheFolder) {
   const SaveNameOptions o{SaveNaming::DateName, 0, false, OutputQuality::Auto};
   dir.write("980101-235959.jpg", "x");
   EXPECT_EQ(MakeSaveFileName(dir.path(), "/p/x.jpg", false, kMoment, o), "980101-235959(1).jpg");
+}
+
+// A run names its outputs before it writes them: a name it has given is taken
+// though no file is there yet, for the date names it makes unique and for
+// any other name.
+TEST(AUniqueName, AvoidsTheNamesARunHasGivenAlready) {
+  TempDir dir;
+  const std::string given = dir.path() + "980101-235959.jpg";
+  const NameTaken taken = [&](const std::string& path) { return path == given; };
+  const SaveNameOptions o{SaveNaming::DateName, 0, false, OutputQuality::Auto};
+  EXPECT_EQ(MakeSaveFileName(dir.path(), "/p/x.jpg", false, kMoment, o), "980101-235959.jpg");
+  EXPECT_EQ(MakeSaveFileName(dir.path(), "/p/x.jpg", false, kMoment, o, taken), "980101-235959(1).jpg");
+  EXPECT_EQ(MakeUniqueFileName("980101-235959.jpg", dir.path(), taken), "980101-235959(1).jpg");
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 TEST(ChangeFileExt, ReplacesOrAppends) {

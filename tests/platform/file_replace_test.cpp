@@ -12,12 +12,15 @@
 #include <optional>
 
 #include "tests/support/temp_dir.h"
+#include "tests/support/unprivileged.h"
 
 namespace tempoink {
 namespace {
 
 using test::ReadAll;
+using test::RunUnprivileged;
 using test::TempDir;
+using test::UnprivilegedRun;
 
 int entriesIn(const std::string& folder) {
   int n = 0;
@@ -174,27 +177,13 @@ TEST(AFileReplacement, SaysPermissionDeniedInAFolderItMayNotWriteIn) {
   ::chmod(dir.path().c_str(), 0755);
   std::filesystem::create_directory(dir.file("locked"));
   ::chmod(dir.file("locked").c_str(), 0555);
-  int pipe[2];
-  ASSERT_EQ(::pipe(pipe), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::close(pipe[0]);
-    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) _exit(3);
-    const WriteResult r = ReplaceFileContents(dir.file("locked/photo.jpg"), "x", 1);
-    const std::string reason = r.reason;
-    if (::write(pipe[1], reason.data(), reason.size()) < 0) _exit(4);
-    _exit(r ? 1 : 0);
-  }
-  ::close(pipe[1]);
-  std::string reason;
-  char buffer[256];
-  for (ssize_t n; (n = ::read(pipe[0], buffer, sizeof buffer)) > 0;) reason.append(buffer, static_cast<std::size_t>(n));
-  ::close(pipe[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const UnprivilegedRun r = RunUnprivileged([&] {
+    const WriteResult written = ReplaceFileContents(dir.file("locked/photo.jpg"), "x", 1);
+    return std::make_pair(written ? 1 : 0, written.reason);
+  });
+  ASSERT_TRUE(r.exited);
+  EXPECT_EQ(r.status, 0);
+  const std::string& reason = r.text;
   EXPECT_EQ(reason, "cannot create a file in " + dir.file("locked") + "/: Permission denied");
   EXPECT_EQ(entriesIn(dir.file("locked")), 0);
 }

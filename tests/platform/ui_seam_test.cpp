@@ -39,7 +39,7 @@ TEST(AScriptedUi, AnswersFromItsQueuesAndRecordsWhatWasShown) {
   EXPECT_EQ(ui.shown[2].kind, "open");
   EXPECT_EQ(ui.shown[2].text, "/tmp/");
   ui.MessageBox("a を保存できませんでした", "Tempoink", MsgButtons::Ok, MsgIcon::Information, "why");
-  EXPECT_EQ(ui.shown.back().detail, "why");
+  EXPECT_EQ(ui.Last().detail, "why");
 }
 
 }  // namespace

@@ -24,6 +24,11 @@ class ScriptedUi : public UiSeam {
     std::string detail;  // a box's reason in the words of what failed
   };
   std::vector<Shown> shown;
+  // The first and the last thing shown; when nothing was, an entry that
+  // says so (a test then fails on what it compares, and never reads past
+  // the list).
+  const Shown& First() const { return shown.empty() ? nothing() : shown.front(); }
+  const Shown& Last() const { return shown.empty() ? nothing() : shown.back(); }
   std::deque<MsgAnswer> answers;                            // for Yes/No boxes; No when empty
   std::deque<std::optional<FileDialogResult>> fileAnswers;  // cancelled when empty
   std::deque<std::optional<uint32_t>> colorAnswers;         // cancelled when empty
@@ -58,6 +63,10 @@ class ScriptedUi : public UiSeam {
   }
 
  private:
+  static const Shown& nothing() {
+    static const Shown none{"(nothing shown)", {}, {}, MsgButtons::Ok, MsgIcon::Information, {}, {}};
+    return none;
+  }
   void record(const char* kind, const std::string& text, const std::string& title, MsgButtons buttons = MsgButtons::Ok,
               MsgIcon icon = MsgIcon::Information, const FileDialogRequest& request = {},
               const std::string& detail = {}) {
