@@ -52,6 +52,8 @@ struct BrokenCase {
   const char* kind;  // "box": the loader's message; "error": the general error box
 };
 
+void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
+
 class ABrokenFile : public SessionTest, public ::testing::WithParamInterface<BrokenCase> {};
 
 std::vector<uint8_t> truncatedJpeg() {

@@ -87,7 +87,8 @@ TEST_P(OrientedPhoto, IsStampedAndSavedAsViewersShowIt) {
   EXPECT_EQ(ReadDscInfo(dir.file("out-tagged.jpg")).Orientation, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(TagValues, OrientedPhoto, ::testing::Values(2, 3, 5, 6, 8));
+INSTANTIATE_TEST_SUITE_P(TagValues, OrientedPhoto, ::testing::Values(2, 3, 5, 6, 8),
+                         [](const auto& info) { return "Orientation" + std::to_string(info.param); });
 
 TEST_F(SessionTest, LeavesTheStoredPixelsAndTheTagAloneWhenAskedTo) {
   settings.PhotoOrientation = false;

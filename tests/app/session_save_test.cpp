@@ -225,6 +225,8 @@ struct Spelling {
   std::function<std::string(const std::string& root)> folder;
 };
 
+void PrintTo(const Spelling& c, std::ostream* os) { *os << c.name; }
+
 class BackupOfASpelling : public SessionTest, public ::testing::WithParamInterface<Spelling> {};
 
 TEST_P(BackupOfASpelling, IsMadeWhenTheFoldersAreOneDirectory) {

@@ -6,6 +6,7 @@
 
 #include "platform/ini_file.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_names.h"
 
 namespace tempoink {
 namespace {
@@ -72,6 +73,8 @@ struct ClampCase {
   int32_t displayType, commentSelect, fontColor, backColor;
 };
 
+void PrintTo(const ClampCase& c, std::ostream* os) { *os << c.text; }
+
 class ASettingOutOfRange : public ::testing::TestWithParam<ClampCase> {};
 
 TEST_P(ASettingOutOfRange, IsClampedToWhatItCanMean) {
@@ -92,7 +95,8 @@ INSTANTIATE_TEST_SUITE_P(Values, ASettingOutOfRange,
                                            ClampCase{"[Display]\nType=9\n[Comment]\nSelect=7\n", 3, 2, 15, 16},
                                            ClampCase{"[Font]\nFontColor=16\nBackGroundColor=19\n", 0, 0, 15, 16},
                                            ClampCase{"[Font]\nFontColor=-1\nBackGroundColor=-3\n", 0, 0, 15, 16},
-                                           ClampCase{"[Font]\nFontColor=18\nBackGroundColor=18\n", 0, 0, 18, 18}));
+                                           ClampCase{"[Font]\nFontColor=18\nBackGroundColor=18\n", 0, 0, 18, 18}),
+                         [](const auto& info) { return test::NameOf(info.param.text); });
 
 TEST(Settings, KeepAJapaneseCommentByteForByte) {
   TempDir dir;
@@ -220,7 +224,8 @@ INSTANTIATE_TEST_SUITE_P(
         OutOfRange{"[Font]\nServiceSize=30", [](auto& s) { return s.FontServiceSize; }, 30, "ServiceSize=30"},
         OutOfRange{"[Font]\nCustom1=-1", [](auto& s) { return static_cast<int32_t>(s.FontCustom1); }, 6262783,
                    "Custom1=6262783"},
-        OutOfRange{"[Position]\nWidth=2147483647", [](auto& s) { return s.Position.Width; }, 640, "Width=640"}));
+        OutOfRange{"[Position]\nWidth=2147483647", [](auto& s) { return s.Position.Width; }, 640, "Width=640"}),
+    [](const auto& info) { return test::NameOf(info.param.line); });
 
 }  // namespace
 }  // namespace tempoink

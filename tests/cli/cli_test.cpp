@@ -26,6 +26,7 @@
 #include "tests/support/damaged_photos.h"
 #include "tests/support/photo_fixtures.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_names.h"
 #include "tests/support/unprivileged.h"
 
 namespace tempoink {
@@ -66,6 +67,8 @@ struct InfoCase {
   std::vector<uint8_t> bytes;
   const char* kind;
 };
+
+void PrintTo(const InfoCase& c, std::ostream* os) { *os << c.name; }
 
 class InfoOfAFile : public ::testing::TestWithParam<InfoCase> {};
 
@@ -226,7 +229,12 @@ INSTANTIATE_TEST_SUITE_P(Spellings, SameFolderSpelledTwoWays,
                                            std::vector<std::string>{"IN_D", "stamp", "photo.jpg", "--out", "."},
                                            std::vector<std::string>{"batch", "d", "./d"},
                                            std::vector<std::string>{"batch", "d/", "d//"},
-                                           std::vector<std::string>{"batch", "d", "$PWD/d/../d"}));
+                                           std::vector<std::string>{"batch", "d", "$PWD/d/../d"}),
+                         [](const auto& info) {
+                           std::string words;
+                           for (const std::string& a : info.param) words += (words.empty() ? "" : " ") + a;
+                           return test::NameOf(words);
+                         });
 
 TEST(TheCli, NeverWritesTwoOutputsUnderOneName) {
   TempDir dir;

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_names.h"
 
 namespace tempoink {
 namespace {
@@ -52,6 +53,8 @@ struct NameCase {
   const char* name;
 };
 
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.source << " as " << c.name; }
+
 class ASaveName : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(ASaveName, FollowsTheNamingAndTheOutputFormat) {
@@ -62,15 +65,15 @@ TEST_P(ASaveName, FollowsTheNamingAndTheOutputFormat) {
   EXPECT_EQ(MakeSaveFileName(dir.path(), std::string("/photos/") + c.source, c.isBmp, kMoment, o), c.name);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, ASaveName,
-                         ::testing::Values(NameCase{"IMG_1.JPG", false, 0, 0, 0, "IMG_1.JPG"},
-                                           NameCase{"IMG_1.jpeg", false, 1, 1, 2, "IMG_1.jpeg"},
-                                           NameCase{"pic.bmp", true, 1, 1, 0, "pic.jpeg"},
-                                           NameCase{"pic.bmp", true, 1, 0, 3, "pic.jpg"},
-                                           NameCase{"pic.jpg", false, 1, 0, 4, "pic.bmp"},
-                                           NameCase{"a.b.jpg", false, 0, 0, 4, "a.b.bmp"},
-                                           NameCase{"pic.jpg", false, 2, 0, 0, "980101-235959.jpg"},
-                                           NameCase{"pic.bmp", true, 2, 1, 4, "980101-235959.bmp"}));
+INSTANTIATE_TEST_SUITE_P(
+    Names, ASaveName,
+    ::testing::Values(NameCase{"IMG_1.JPG", false, 0, 0, 0, "IMG_1.JPG"},
+                      NameCase{"IMG_1.jpeg", false, 1, 1, 2, "IMG_1.jpeg"},
+                      NameCase{"pic.bmp", true, 1, 1, 0, "pic.jpeg"}, NameCase{"pic.bmp", true, 1, 0, 3, "pic.jpg"},
+                      NameCase{"pic.jpg", false, 1, 0, 4, "pic.bmp"}, NameCase{"a.b.jpg", false, 0, 0, 4, "a.b.bmp"},
+                      NameCase{"pic.jpg", false, 2, 0, 0, "980101-235959.jpg"},
+                      NameCase{"pic.bmp", true, 2, 1, 4, "980101-235959.bmp"}),
+    [](const auto& info) { return test::NameOf(info.param.source) + "_As_" + test::NameOf(info.param.name); });
 
 TEST(ASaveName, MakesDateNamesUniqueInTheFolder) {
   TempDir dir;

@@ -45,6 +45,8 @@ struct LineCase {
   const char* line;
 };
 
+void PrintTo(const LineCase& c, std::ostream* os) { *os << '"' << c.line << '"'; }
+
 class AStampLine : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(AStampLine, IsComposedByTheCorner) {
@@ -52,6 +54,21 @@ TEST_P(AStampLine, IsComposedByTheCorner) {
   EXPECT_EQ(
       ComposeStampLine(c.stampText, c.withInfo, c.info, c.charset, c.comment, static_cast<StampCorner>(c.position)),
       c.line);
+}
+
+std::string cornerName(int position) {
+  switch (position) {
+    case 0:
+      return "TopLeft";
+    case 1:
+      return "TopRight";
+    case 2:
+      return "BottomLeft";
+    case 3:
+      return "BottomRight";
+    default:
+      return "Centre";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, AStampLine,
@@ -73,7 +90,13 @@ INSTANTIATE_TEST_SUITE_P(Lines, AStampLine,
                                                     "0EV",
                                                     128, "", 0,
                                                     "d \x81\x7D"
-                                                    "0EV"}));
+                                                    "0EV"}),
+                         [](const auto& info) {
+                           const LineCase& c = info.param;
+                           return cornerName(c.position) + (*c.stampText ? "Date" : "NoDate") +
+                                  (c.withInfo ? "Info" : "") + (*c.comment ? "Comment" : "") +
+                                  (c.charset == 128 ? "JapaneseFont" : "");
+                         });
 
 TEST(ItalicPadding, GivesOneBlankMoreThanTheWidthRatio) {
   EXPECT_EQ(ItalicPadding(10, 5), "   ");
