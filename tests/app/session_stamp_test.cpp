@@ -60,6 +60,24 @@ TEST_F(StampText, TakesTheFileTimeAtEvenSeconds) {
   EXPECT_EQ(view.panels[0], "ﾌｧｲﾙ時刻");
 }
 
+// The photo is read with one open: its date is the file's time as that read
+// found it, even when the file is touched afterwards.
+TEST_F(StampText, TakesTheFileTimeOfTheReadThatLoadedThePhoto) {
+  settings.DateTimeWhen = DateSource::FileTime;
+  settings.DateTimeSecond = true;
+  const std::string path = writeJpeg("a.jpg", 8, 8);
+  auto touch = [&](int second) {
+    const int64_t seconds = UnixFromLocalDateTime(EncodeDateTime({2010, 6, 15, 12, 0, second}).value());
+    struct timespec times[2] = {{static_cast<time_t>(seconds), 0}, {static_cast<time_t>(seconds), 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  };
+  touch(4);
+  ASSERT_TRUE(session->LoadPhoto(path));
+  touch(40);
+  session->MakeStampText();
+  EXPECT_EQ(session->StampText(), "2010/06/15 12:00:04");
+}
+
 TEST_F(StampText, CombinesThePickersDateWithTheTimePickersTime) {
   settings.DateTimeWhen = DateSource::Pickers;
   settings.DateTimeSecond = true;
