@@ -15,11 +15,13 @@ namespace tempoink {
 // the order of the folder list, each photo in the view as it is saved.
 class PhotoSession::FolderBatchView : public BatchObserver {
  public:
-  FolderBatchView(PhotoSession& session, const std::string& destination)
-      : m_session(session), m_destination(destination) {}
+  FolderBatchView(PhotoSession& session, const std::string& source, const std::string& destination)
+      : m_session(session), m_source(source), m_destination(destination) {}
 
   void StepStarted(int index, BatchStep step, const std::string& name) override {
     SessionView& view = m_session.m_view;
+    // The title names the file being read, then the file being written.
+    if (step == BatchStep::Load) view.SetCaption(std::string("Tempoink - ") + m_source + name);
     if (step == BatchStep::Save) view.SetCaption(std::string("Tempoink - ") + m_destination + name);
     view.Progress(StepLabel(step, name), StepProgress(index, step));
   }
@@ -52,7 +54,7 @@ class PhotoSession::FolderBatchView : public BatchObserver {
 
  private:
   PhotoSession& m_session;
-  std::string m_destination;
+  std::string m_source, m_destination;
 };
 
 PhotoSession::BatchResult PhotoSession::StampFolder() {
@@ -87,7 +89,7 @@ PhotoSession::BatchResult PhotoSession::StampFolder() {
   m_view.ShowProgress(3 * n);
   m_cancel = false;
   result.total = n;
-  FolderBatchView observer(*this, destination);
+  FolderBatchView observer(*this, source, destination);
   BatchRunner runner(makeJob(), m_ledger, m_batchJobs);
   const BatchSummary summary = runner.Run(plan.items, observer);
   m_view.HideProgress();
