@@ -1,6 +1,8 @@
 #pragma once
-// The current photo: its path, the pixels as decoded and as stamped, its
-// photo information, and the sizes stamping derives from it.
+// A photo being stamped: its path, the pixels as decoded and as stamped, its
+// photo information, the sizes stamping derives from it and the stamp's
+// text. The desktop program's current photo is one; every photo the
+// stamping job works on is one of its own.
 
 #include <cstdint>
 #include <memory>
@@ -21,13 +23,21 @@ struct DocumentState {
   bool Loaded = false;
   std::string FileName;  // the last path decoded successfully
   bool Stamped = false;  // WorkBitmap carries a stamp not yet saved
+  // The stamp's date and time, its text (single-byte), and what the status
+  // bar shows with it: where the date came from, and the shooting
+  // information line (CP932). Made again whenever the stamp text is.
   TDateTime StampDate = 0;
+  std::string StampText;
+  std::string StampLabel;
+  std::string ShootingInfoText;
   bool IsBmp = false;  // the last path given to the loader ends in ".BMP"
   int32_t SourceQuality = 0;
   int32_t ShortSidePixels = 480;
   int32_t ServiceFontHeight = 0;
   int32_t PixelsPerCm = 0;
   TDscData CurrentDscData;
+  // The file's last-write time as its one read found it (a DOS date-time).
+  std::optional<TDateTime> FileTime;
   // The source's bytes through the end of its Exif segment, read with
   // CurrentDscData (so it always belongs to the current photo).
   std::vector<uint8_t> ExifHeader;

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include "platform/path_text.h"
+
 namespace tempoink {
 namespace {
 
@@ -27,16 +29,6 @@ std::string parentOf(const std::string& path) {
 }
 
 }  // namespace
-
-std::string FolderPart(const std::string& path) {
-  std::size_t slash = path.find_last_of(kSep);
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string NamePart(const std::string& path) {
-  std::size_t slash = path.find_last_of(kSep);
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 std::string LongPathName(const std::string& original) {
   std::string path = original;

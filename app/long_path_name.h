@@ -8,9 +8,4 @@ namespace tempoink {
 // left of the path is kept as given, so a relative path stays relative.
 std::string LongPathName(const std::string& path);
 
-// The folder part of a path with its trailing separator ("" for a bare name).
-std::string FolderPart(const std::string& path);
-// The last component of a path.
-std::string NamePart(const std::string& path);
-
 }  // namespace tempoink

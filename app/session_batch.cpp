@@ -1,312 +1,111 @@
-// The folder batch: every photo of the folder loaded, stamped and saved into
-// one destination, in the order of the folder list. With more than one job,
-// photos are loaded, stamped and encoded on worker threads while this
-// thread decides each output's name and writes it, in the order of the
-// list, exactly as the plain loop does: the files are the same either way.
+// The folder batch of the desktop program: every photo of the cursor's
+// folder through the batch runner, shown in the progress window and the
+// view as it goes; the last photo stays the current one.
 #include <algorithm>
-#include <atomic>
-#include <condition_variable>
-#include <deque>
-#include <map>
-#include <mutex>
-#include <thread>
 
-#include "app/long_path_name.h"
+#include "app/batch_runner.h"
+#include "app/messages.h"
 #include "app/photo_session.h"
-#include "stamp/stamp_layout.h"
+#include "app/photo_stamp.h"
+#include "platform/path_text.h"
 
 namespace tempoink {
-namespace {
 
-// A worker's messages, kept to be shown in the order of the folder list.
-class MessageLog : public UiSeam {
+// What the folder batch shows: the progress window's steps, the messages in
+// the order of the folder list, each photo in the view as it is saved.
+class PhotoSession::FolderBatchView : public BatchObserver {
  public:
-  struct Message {
-    enum Kind { Box, Notice, Error } kind;
-    std::string text, title;
-    MsgButtons buttons;
-    MsgIcon icon;
-  };
-  std::vector<Message> messages;
+  FolderBatchView(PhotoSession& session, const std::string& source, const std::string& destination)
+      : m_session(session), m_source(source), m_destination(destination) {}
 
-  MsgAnswer MessageBox(const std::string& text, const std::string& title, MsgButtons buttons, MsgIcon icon) override {
-    messages.push_back({Message::Box, text, title, buttons, icon});
-    return buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Ok;
+  void StepStarted(int index, BatchStep step, const std::string& name) override {
+    SessionView& view = m_session.m_view;
+    // The title names the file being read, then the file being written.
+    if (step == BatchStep::Load) view.SetCaption(std::string("Tempoink - ") + m_source + name);
+    if (step == BatchStep::Save) view.SetCaption(std::string("Tempoink - ") + m_destination + name);
+    view.Progress(StepLabel(step, name), StepProgress(index, step));
   }
-  void ShowMessage(const std::string& text) override { messages.push_back({Message::Notice, text, {}, {}, {}}); }
-  void ShowError(const std::string& text) override { messages.push_back({Message::Error, text, {}, {}, {}}); }
-  std::optional<FileDialogResult> OpenFile(const FileDialogRequest&) override { return std::nullopt; }
-  std::optional<FileDialogResult> SaveFile(const FileDialogRequest&) override { return std::nullopt; }
-  std::optional<uint32_t> PickColor(uint32_t) override { return std::nullopt; }
-  bool OpenUrl(const std::string&) override { return false; }
+  void Message(int, const Failure& message) override {
+    // A save short of space asks the run to stop, as any save does.
+    if (message.kind == FailureKind::NoDiskSpace) m_session.m_cancel = true;
+    m_session.show(message);
+  }
+  void PhotoStamped(int, DocumentState& photo) override {
+    // The photo becomes the current one, as if loaded and stamped by hand.
+    PhotoSession& s = m_session;
+    s.m_doc = std::move(photo);
+    if (s.m_doc.Stamp) s.m_settings.Font = s.m_doc.Stamp->font;
+    s.m_view.SetCaption(std::string("Tempoink - ") + s.m_doc.FileName);
+    s.showPhotoSize();
+    s.m_view.SetStatusPanel(5, std::to_string(s.m_doc.SourceQuality));
+    s.showStampText();
+    s.m_view.RefreshView();
+    s.m_view.RepaintPicture();
+  }
+  void PhotoDone(int, const JobResult& result) override {
+    PhotoSession& s = m_session;
+    if (!result.note.empty()) s.m_view.StatusNote(result.note);
+    if (result.saved && result.saved->stamped) s.m_stampedPhotoSaved = true;
+    // Written or not, the stamp is no longer waiting to be saved.
+    s.m_doc.Stamped = false;
+  }
+  void Breathe() override { m_session.m_view.ProcessEvents(); }
+  bool CancelRequested() override { return m_session.m_cancel; }
 
-  void ReplayTo(UiSeam& ui) const {
-    for (const Message& m : messages) {
-      if (m.kind == Message::Box) ui.MessageBox(m.text, m.title, m.buttons, m.icon);
-      if (m.kind == Message::Notice) ui.ShowMessage(m.text);
-      if (m.kind == Message::Error) ui.ShowError(m.text);
-    }
-  }
+ private:
+  PhotoSession& m_session;
+  std::string m_source, m_destination;
 };
 
-}  // namespace
-
-// One photo as a worker left it: loaded, stamped and encoded (or how far it
-// got), with what it would have shown.
-struct PhotoSession::BatchPhoto {
-  bool loaded = false;
-  bool stamped = false;
-  std::vector<MessageLog::Message> messages;
-  DocumentState doc;
-  StampFont font;
-  PreparedSave save;
-};
-
-bool PhotoSession::commentsFitFont() const {
+PhotoSession::BatchResult PhotoSession::StampFolder() {
   // Every comment the run could stamp must fit the font.
-  bool fit = true;
-  if (settings.CommentSelect == 1) fit = CanShowComment(settings.CommentComMessage, settings.Font.Charset);
-  if (settings.CommentSelect == 2)
-    for (const std::string& c : comments.Comments()) fit = fit && CanShowComment(c, settings.Font.Charset);
-  return fit;
-}
-
-PhotoSession::BatchResult PhotoSession::StampFolderBtnClick() {
-  if (!commentsFitFont()) {
-    ui.MessageBox(msg::kCommentFont, msg::kTitle, MsgButtons::Ok, MsgIcon::Information);
-    view.RepaintPicture();
+  if (!CommentsFitFont(m_settings, m_comments)) {
+    m_ui.MessageBox(msg::kCommentFont, msg::kTitle, MsgButtons::Ok, MsgIcon::Information,
+                    "the stamp font cannot draw every comment (they have Japanese characters; choose a Japanese font)");
+    m_view.RepaintPicture();
     BatchResult refused;
     refused.refused = true;
     return refused;
   }
 
-  const std::optional<FileDialogResult> chosen = ui.SaveFile(saveDialogRequest());
+  const std::optional<FileDialogResult> chosen = m_ui.SaveFile(saveDialogRequest());
   if (!chosen) return {};
   const std::string destination = FolderPart(chosen->path);
-  settings.FileSaveFolder = destination;
+  m_settings.FileSaveFolder = destination;
 
-  const std::string source = FolderPart(OpenDialogFileName);
-  Flist.Read(source);
-  const int n = Flist.Count();
+  const std::string source = FolderPart(m_cursor);
+  m_folder.Read(source);
+  const BatchPlan plan = PlanFolderBatch(source, m_folder, destination);
   BatchResult result;
   // Files named like photos that are not regular files count as not saved.
-  for (const std::string& name : Flist.Irregular()) {
+  for (const std::string& path : plan.irregular) {
     ++result.failed;
-    result.notSaved.push_back(name);
+    result.notSaved.push_back(NamePart(path));
   }
+  const int n = static_cast<int>(plan.items.size());
   if (n == 0) return result;
 
   LongCommand running(*this);
-  std::vector<std::string> sources;
-  for (const std::string& name : Flist.Items()) sources.push_back(source + name);
-  ledger.BeginRun(sources);
-  m_inBatch = true;
-  m_batchNotices.clear();
-  view.ShowProgress(3 * n);
-  CancelFlag = false;
+  m_view.ShowProgress(3 * n);
+  m_cancel = false;
   result.total = n;
-  const int last = BatchJobs > 1 && n > 1 ? runParallelBatch(source, destination, result)
-                                          : runPlainBatch(source, destination, result);
-  ledger.EndRun();
-  m_inBatch = false;
-  view.HideProgress();
-  OpenDialogFileName = source + Flist[last];
+  FolderBatchView observer(*this, source, destination);
+  BatchRunner runner(makeJob(), m_ledger, m_batchJobs);
+  const BatchSummary summary = runner.Run(plan.items, observer);
+  m_view.HideProgress();
+  m_cursor = source + m_folder[std::max(summary.last, 0)];
   UpdateNavButtons();
-  view.RepaintPicture();
-  if (!m_batchNotices.empty()) {
+  m_view.RepaintPicture();
+  if (!summary.notices.empty()) {
     std::string text;
-    for (const std::string& line : m_batchNotices) text += (text.empty() ? "" : "\r") + line;
-    ui.MessageBox(text, msg::kTitle, MsgButtons::Ok, MsgIcon::Information);
+    for (const std::string& line : summary.notices) text += (text.empty() ? "" : "\r") + line;
+    m_ui.MessageBox(text, msg::kTitle, MsgButtons::Ok, MsgIcon::Information);
   }
+  result.processed = summary.processed;
+  result.cancelled = summary.cancelled;
+  result.failed += static_cast<int>(summary.notSaved.size());
+  for (const NotSaved& photo : summary.notSaved) result.notSaved.push_back(NamePart(photo.source));
   return result;
-}
-
-int PhotoSession::runPlainBatch(const std::string& source, const std::string& destination, BatchResult& result) {
-  const int n = Flist.Count();
-  int last = 0;
-  for (int i = 0; i < n; ++i) {
-    view.ProcessEvents();
-    if (CancelFlag) {
-      result.cancelled = true;
-      continue;
-    }
-    const std::string name = Flist[i];
-    view.Progress("Load from " + name, 3 * i + 1);
-    last = i;
-    auto notSaved = [&] {
-      ++result.failed;
-      result.notSaved.push_back(name);
-    };
-    // A file that did not load is neither stamped nor saved: the photo
-    // loaded before it must not be saved under its name.
-    if (!LoadPhoto(source + name)) {
-      notSaved();
-      continue;
-    }
-    view.ProcessEvents();
-    view.Progress("Stamping " + name, 3 * i + 2);
-    if (!StampOneBtnClick()) {
-      notSaved();
-      continue;
-    }
-    view.ProcessEvents();
-    view.RepaintPicture();
-    const std::string out = RunTargetName(destination);
-    view.Progress("Save to " + out, 3 * i + 3);
-    SaveImage(destination + out);
-    if (m_lastSaveFailed)
-      notSaved();
-    else
-      ++result.processed;
-    view.ProcessEvents();
-  }
-  return last;
-}
-
-int PhotoSession::runParallelBatch(const std::string& source, const std::string& destination, BatchResult& result) {
-  const int n = Flist.Count();
-  const int jobs = std::min(BatchJobs, n);
-  // The batch works on a copy of the settings taken now. A photo may be
-  // started only while fewer than `window` photos are alive (being worked
-  // on, or waiting for their turn). A finished photo waiting for its turn
-  // holds only its encoded file when nobody will look at it, so the workers
-  // may then run a turn ahead; otherwise memory stays that of `jobs` photos.
-  const AppSettings startSettings = settings;
-  const int window = KeepSourceCopy ? jobs : 2 * jobs;
-  std::mutex lock;
-  std::condition_variable changed;
-  std::map<int, BatchPhoto> done;
-  int nextToStart = 0, nextToCommit = 0;
-  bool stopStarting = false;
-
-  auto work = [&] {
-    AppSettings mine = startSettings;
-    MessageLog log;
-    SessionView quiet;
-    PhotoSession worker(mine, log, quiet, now);
-    worker.Flist = Flist;
-    worker.comments = comments;
-    worker.PickerDate = PickerDate;
-    worker.PickerTime = PickerTime;
-    worker.TimePattern = TimePattern;
-    worker.KeepSourceCopy = KeepSourceCopy;
-    worker.DecodePixels = DecodePixels;
-    for (;;) {
-      int i;
-      {
-        std::unique_lock<std::mutex> hold(lock);
-        changed.wait(hold, [&] { return stopStarting || nextToStart >= n || nextToStart - nextToCommit < window; });
-        if (stopStarting || nextToStart >= n) return;
-        i = nextToStart++;
-      }
-      BatchPhoto photo;
-      worker.doc = DocumentState();
-      log.messages.clear();
-      try {
-        photo.loaded = worker.LoadPhoto(source + Flist[i]);
-        photo.stamped = photo.loaded && worker.StampOneBtnClick();
-        if (photo.stamped) photo.save = worker.PrepareSave();
-      } catch (const std::exception& e) {
-        // What would end the command in the plain loop ends this photo.
-        log.ShowError(std::string(e.what()) + ".");
-        photo.stamped = false;
-      }
-      photo.doc = std::move(worker.doc);
-      if (!KeepSourceCopy) {
-        // Nobody will look at it: only the encoded photo waits for its turn.
-        photo.doc.WorkBitmap.Clear();
-        photo.doc.SourceBitmap.Clear();
-        photo.doc.SourceJpeg.reset();
-      }
-      photo.font = mine.Font;
-      photo.messages = std::move(log.messages);
-      std::lock_guard<std::mutex> hold(lock);
-      done.emplace(i, std::move(photo));
-      changed.notify_all();
-    }
-  };
-  std::vector<std::thread> workers;
-  for (int w = 0; w < jobs; ++w) workers.emplace_back(work);
-
-  int last = 0;
-  for (int i = 0; i < n; ++i) {
-    std::optional<BatchPhoto> photo;
-    for (;;) {
-      view.ProcessEvents();
-      std::unique_lock<std::mutex> hold(lock);
-      if (CancelFlag && !stopStarting) {
-        // Cancelling stops the starting of photos; those under way finish.
-        stopStarting = true;
-        changed.notify_all();
-      }
-      if (const auto found = done.find(i); found != done.end()) {
-        photo = std::move(found->second);
-        done.erase(found);
-        break;
-      }
-      if (stopStarting && i >= nextToStart) break;
-      changed.wait_for(hold, std::chrono::milliseconds(20));
-    }
-    if (!photo) {
-      result.cancelled = true;
-      break;
-    }
-    last = i;
-    commitBatchPhoto(i, *photo, destination, result);
-    std::lock_guard<std::mutex> hold(lock);
-    nextToCommit = i + 1;
-    changed.notify_all();
-  }
-  {
-    std::lock_guard<std::mutex> hold(lock);
-    stopStarting = true;
-    changed.notify_all();
-  }
-  for (std::thread& t : workers) t.join();
-  if (CancelFlag && last + 1 < n) result.cancelled = true;
-  return last;
-}
-
-void PhotoSession::commitBatchPhoto(int i, BatchPhoto& photo, const std::string& destination, BatchResult& result) {
-  // Everything that touches shared state happens here, in the order of the
-  // folder list: the messages, the progress, the output's name, the write.
-  const std::string name = Flist[i];
-  auto notSaved = [&] {
-    ++result.failed;
-    result.notSaved.push_back(name);
-  };
-  view.Progress("Load from " + name, 3 * i + 1);
-  MessageLog replay;
-  replay.messages = std::move(photo.messages);
-  replay.ReplayTo(ui);
-  if (!photo.loaded) {
-    notSaved();
-    return;
-  }
-  // The photo becomes the session's own, as the plain loop leaves it.
-  doc = std::move(photo.doc);
-  settings.Font = photo.font;
-  view.SetCaption(std::string("Tempoink - ") + doc.FileName);
-  view.Progress("Stamping " + name, 3 * i + 2);
-  if (!photo.stamped) {
-    notSaved();
-    return;
-  }
-  view.RefreshView();
-  const std::string out = RunTargetName(destination);
-  view.Progress("Save to " + out, 3 * i + 3);
-  CommitSave(destination + out, photo.save);
-  if (m_lastSaveFailed)
-    notSaved();
-  else
-    ++result.processed;
-  // The status bar describes the photo now shown; its stamp date stays the
-  // one it was stamped and named with.
-  const TDateTime stampDate = doc.StampDate;
-  view.SetStatusPanel(3, std::to_string(doc.WorkBitmap.Width()) + "x" + std::to_string(doc.WorkBitmap.Height()));
-  view.SetStatusPanel(5, std::to_string(doc.SourceQuality));
-  MakeStampText();
-  doc.StampDate = stampDate;
 }
 
 }  // namespace tempoink

@@ -86,25 +86,25 @@ AppSettings ReadSettings(const IniFile& ini, const std::string& programFolder, S
   s.Font.Color = s.Palette[s.FontColor];
   s.FontBackGroundColor = ClampFillColorSlot(ini.ReadInteger("Font", "BackGroundColor", kSlotNone));
   s.FontAroundColor = ClampFillColorSlot(ini.ReadInteger("Font", "AroundColor", 4));
-  s.FontStyle2Page = integer("Font", "Style2Page", 0, 1, 0);
+  s.FontStyle2Page = ChoiceAt<StampLook>(integer("Font", "Style2Page", 0, 1, 0));
   // The emboss bar holds 1..9.
   s.FontEmboss = clamped(ini.ReadInteger("Font", "Emboss", 5), 1, 9);
   s.FileOpenFolder = readFolder(ini, "OpenFolder", programFolder);
   s.FileSaveFolder = readFolder(ini, "SaveFolder", programFolder);
-  s.FileSaveFileName = integer("File", "SaveFileName", 0, 2, 1);
+  s.FileSaveFileName = ChoiceAt<SaveNaming>(integer("File", "SaveFileName", 0, 2, 1));
   s.FileSaveFileExtention = integer("File", "SaveFileExtention", 0, 1, 0);
   s.FileSaveFileDate = integer("File", "SaveFileDate", 0, 1, 0);
   s.FileSaveDialogFolder = integer("File", "SaveDialogFolder", 0, 1, 0);
   s.FileExifHeaderRestore = ini.ReadBool("File", "ExifHeaderRestore", true);
   s.FileYyyy = ini.ReadBool("File", "yyyy", false);
-  s.JpegQuality = integer("JPEG", "Quality", 0, 4, 0);
+  s.JpegQuality = ChoiceAt<OutputQuality>(integer("JPEG", "Quality", 0, 4, 0));
   // Any other date source behaves as the current time.
-  s.DateTimeWhen = inRange(ini.ReadInteger("DateTime", "When", 2), 0, 3, 0);
+  s.DateTimeWhen = ChoiceAt<DateSource>(inRange(ini.ReadInteger("DateTime", "When", 2), 0, 3, 0));
   s.DateTimeDateFormat = ClampChoice(ini.ReadInteger("DateTime", "DateFormat", 1), 2);
   s.DateTimeTimeFormat = ClampChoice(ini.ReadInteger("DateTime", "TimeFormat", 1), 2);
   s.DateTimeSecond = ini.ReadBool("DateTime", "Second", false);
   // A position no button stands for leaves the designed default checked.
-  s.DateTimePosition = integer("DateTime", "Position", 0, 4, 3);
+  s.DateTimePosition = ChoiceAt<StampCorner>(integer("DateTime", "Position", 0, 4, 3));
   s.DateTimeMaginUnit = ClampChoice(ini.ReadInteger("DateTime", "MaginUnit", 0), 2);
   // The margin boxes hold 0..50.
   s.DateTimeLrChar = clamped(ini.ReadInteger("DateTime", "LR_Char", 2), 0, 50);
@@ -112,7 +112,7 @@ AppSettings ReadSettings(const IniFile& ini, const std::string& programFolder, S
   s.DateTimeTbChar = clamped(ini.ReadInteger("DateTime", "TB_Char", 2), 0, 50);
   s.DateTimeTbMm = clamped(ini.ReadInteger("DateTime", "TB_mm", 10), 0, 50);
   s.BasicInfoSfz = ClampChoice(ini.ReadInteger("BasicInfo", "SFZ", 0), 1);
-  s.CommentSelect = ClampChoice(ini.ReadInteger("Comment", "Select", 0), 2);
+  s.CommentSelect = ChoiceAt<CommentChoice>(ClampChoice(ini.ReadInteger("Comment", "Select", 0), 2));
   // The reader stops at 2047 bytes: never inside a double-byte character.
   s.CommentComMessage = CutAtSjisCharacter(ini.ReadString("Comment", "ComMessage", ""));
   s.PhotoOrientation = ini.ReadBool("Photo", "Orientation", true);
@@ -139,29 +139,29 @@ void WriteSettings(IniFile& ini, const AppSettings& s) {
   ini.WriteInteger("Font", "AroundColor", s.FontAroundColor);
   ini.WriteInteger("Font", "Custom1", static_cast<int32_t>(s.FontCustom1));
   ini.WriteInteger("Font", "Custom2", static_cast<int32_t>(s.FontCustom2));
-  ini.WriteInteger("Font", "Style2Page", s.FontStyle2Page);
+  ini.WriteInteger("Font", "Style2Page", ChoiceIndex(s.FontStyle2Page));
   ini.WriteInteger("Font", "Emboss", s.FontEmboss);
   ini.WriteString("File", "OpenFolder", folderForFile(s.FileOpenFolder));
   ini.WriteString("File", "SaveFolder", folderForFile(s.FileSaveFolder));
-  ini.WriteInteger("File", "SaveFileName", s.FileSaveFileName);
+  ini.WriteInteger("File", "SaveFileName", ChoiceIndex(s.FileSaveFileName));
   ini.WriteInteger("File", "SaveFileExtention", s.FileSaveFileExtention);
   ini.WriteInteger("File", "SaveFileDate", s.FileSaveFileDate);
   ini.WriteInteger("File", "SaveDialogFolder", s.FileSaveDialogFolder);
   ini.WriteBool("File", "ExifHeaderRestore", s.FileExifHeaderRestore);
   ini.WriteBool("File", "yyyy", s.FileYyyy);
-  ini.WriteInteger("JPEG", "Quality", s.JpegQuality);
-  ini.WriteInteger("DateTime", "When", s.DateTimeWhen);
+  ini.WriteInteger("JPEG", "Quality", ChoiceIndex(s.JpegQuality));
+  ini.WriteInteger("DateTime", "When", ChoiceIndex(s.DateTimeWhen));
   ini.WriteInteger("DateTime", "DateFormat", s.DateTimeDateFormat);
   ini.WriteInteger("DateTime", "TimeFormat", s.DateTimeTimeFormat);
   ini.WriteBool("DateTime", "Second", s.DateTimeSecond);
-  ini.WriteInteger("DateTime", "Position", s.DateTimePosition);
+  ini.WriteInteger("DateTime", "Position", ChoiceIndex(s.DateTimePosition));
   ini.WriteInteger("DateTime", "MaginUnit", s.DateTimeMaginUnit);
   ini.WriteInteger("DateTime", "LR_Char", s.DateTimeLrChar);
   ini.WriteInteger("DateTime", "LR_mm", s.DateTimeLrMm);
   ini.WriteInteger("DateTime", "TB_Char", s.DateTimeTbChar);
   ini.WriteInteger("DateTime", "TB_mm", s.DateTimeTbMm);
   ini.WriteInteger("BasicInfo", "SFZ", s.BasicInfoSfz);
-  ini.WriteInteger("Comment", "Select", s.CommentSelect);
+  ini.WriteInteger("Comment", "Select", ChoiceIndex(s.CommentSelect));
   ini.WriteString("Comment", "ComMessage", s.CommentComMessage);
   ini.WriteBool("Photo", "Orientation", s.PhotoOrientation);
   ini.WriteBool("Photo", "KeepMetadata", s.PhotoKeepMetadata);

@@ -1,10 +1,12 @@
 #pragma once
 // Every value that survives from one run to the next, and the INI file
-// ("Tempoink.ini" beside the program) that holds them.
+// ("Tempoink.ini" beside the program) that holds them. The file keeps the
+// choices as integers; here they are the enums of app/choices.h.
 
 #include <cstdint>
 #include <string>
 
+#include "app/choices.h"
 #include "stamp/stamp_font.h"
 
 namespace tempoink {
@@ -34,29 +36,29 @@ struct AppSettings {
   int32_t FontColor = kSlotWhite;
   int32_t FontBackGroundColor = kSlotNone;
   int32_t FontAroundColor = 4;
-  int32_t FontStyle2Page = 0;  // 0 coloured, 1 embossed
+  StampLook FontStyle2Page = StampLook::Coloured;
   int32_t FontEmboss = 5;
   std::string FileOpenFolder;  // native paths
   std::string FileSaveFolder;
-  int32_t FileSaveFileName = 1;
+  SaveNaming FileSaveFileName = SaveNaming::KeepWithBackup;
   int32_t FileSaveFileExtention = 0;
   int32_t FileSaveFileDate = 0;
   int32_t FileSaveDialogFolder = 0;
   bool FileExifHeaderRestore = true;
   bool FileYyyy = false;
-  int32_t JpegQuality = 0;
-  int32_t DateTimeWhen = 2;
+  OutputQuality JpegQuality = OutputQuality::Auto;
+  DateSource DateTimeWhen = DateSource::Embedded;
   int32_t DateTimeDateFormat = 1;
   int32_t DateTimeTimeFormat = 1;
   bool DateTimeSecond = false;
-  int32_t DateTimePosition = 3;
+  StampCorner DateTimePosition = StampCorner::BottomRight;
   int32_t DateTimeMaginUnit = 0;
   int32_t DateTimeLrChar = 2;
   int32_t DateTimeLrMm = 10;
   int32_t DateTimeTbChar = 2;
   int32_t DateTimeTbMm = 10;
   int32_t BasicInfoSfz = 0;
-  int32_t CommentSelect = 0;
+  CommentChoice CommentSelect = CommentChoice::None;
   std::string CommentComMessage;  // CP932 bytes
   // [Photo] Orientation: turn a photo upright by its Exif Orientation tag.
   bool PhotoOrientation = true;

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "app/gui_application.h"
 #include "output/rotation.h"
 #include "photoinfo/read_dsc_info.h"
 #include "platform/bitmap.h"
 #include "platform/jpeg_codec.h"
 #include "platform/reduce.h"
-#include "stamp/gui_application.h"
 #include "stamp/stamp_draw.h"
 
 namespace {
@@ -64,7 +64,7 @@ void BM_DrawStampEmbossed(benchmark::State& state) {
   EnsureGuiApplication();
   Bitmap work = decoded24();
   StampStyle style;
-  style.style2Page = 1;
+  style.look = StampLook::Embossed;
   for (auto _ : state) DrawStamp("2026/12/16 10:49  Holiday", work, benchFont(), 16, 4, 3600, 3700, style);
 }
 BENCHMARK(BM_DrawStampEmbossed)->Unit(benchmark::kMillisecond);

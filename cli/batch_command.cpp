@@ -1,26 +1,27 @@
+#include "cli/batch_command.h"
+
+#include <unistd.h>
+
 #include <algorithm>
-#include <csignal>
 #include <cstdlib>
 #include <thread>
 
-#include "app/long_path_name.h"
-#include "cli/headless_session.h"
-#include "cli/stamp_command.h"
+#include "app/batch_runner.h"
+#include "app/gui_application.h"
+#include "cli/headless_run.h"
 #include "platform/file_identity.h"
-#include "stamp/gui_application.h"
 
 namespace tempoink {
 namespace {
 
-// Shows the batch's progress: a bar redrawn in place on a terminal, or one
-// line a step otherwise; Ctrl+C asks the session to stop after the file.
-class BatchView : public NoteView {
+// The run's progress: a bar redrawn in place on a terminal, or one line a
+// step otherwise.
+class BatchView : public TerminalObserver {
  public:
-  BatchView(std::ostream& err, bool bar) : NoteView(err), m_bar(bar) {}
-  PhotoSession* session = nullptr;
-
-  void ShowProgress(int maximum) override { m_max = maximum; }
-  void Progress(const std::string& label, int position) override {
+  BatchView(std::ostream& err, bool bar, int steps) : TerminalObserver(err), m_bar(bar), m_max(steps) {}
+  void StepStarted(int index, BatchStep step, const std::string& name) override {
+    const std::string label = StepLabel(step, name);
+    const int position = StepProgress(index, step);
     if (m_bar) {
       const int width = 30;
       const int done = m_max > 0 ? position * width / m_max : 0;
@@ -31,93 +32,94 @@ class BatchView : public NoteView {
       m_err << label << "\n";
     }
   }
-  void HideProgress() override {
+  void Finish() {
     if (m_bar) m_err << "\n";
-  }
-  void ProcessEvents() override {
-    if (g_interrupted && session) session->CancelFlag = true;
   }
 
  private:
   bool m_bar;
-  int m_max = 0;
+  int m_max;
 };
 
-void onInterrupt(int) { g_interrupted = 1; }
+std::string withSeparator(std::string f) { return f.back() == '/' ? f : f + '/'; }
 
 }  // namespace
 
-int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool progressBar) {
-  std::string settingsPath;
-  std::vector<std::string> folders;
-  bool lossless = false;
+std::string BatchCommand::Description() const {
+  return "stamp and save every photo of SRC_DIR into DEST_DIR, N photos at once\n"
+         "(default: one a core; the files are the same for every N)";
+}
+
+std::vector<CliCommand::Option> BatchCommand::Options() const {
+  return {{QCommandLineOption("settings", "", "INI"), "INI", "the settings file (never written)"},
+          {QCommandLineOption({"j", "jobs"}, "", "N"), "N", "photos worked on at once, 1 to 256 (default: one a core)"},
+          {QCommandLineOption("lossless"), "", "keep every block of a JPEG outside the stamp as it was"}};
+}
+
+int BatchCommand::Run(const QCommandLineParser& parser, const std::vector<std::string>& folders, std::ostream& out,
+                      std::ostream& err) {
   // Photos worked on at once: one a core unless told.
   int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--settings" && i + 1 < args.size()) {
-      settingsPath = args[++i];
-    } else if (args[i] == "--lossless") {
-      lossless = true;
-    } else if (args[i] == "--jobs" || args[i] == "-j") {
-      char* end = nullptr;
-      const long value = i + 1 < args.size() ? std::strtol(args[i + 1].c_str(), &end, 10) : 0;
-      if (i + 1 >= args.size() || *end != '\0' || value < 1 || value > 256) {
-        err << "tempoink-cli batch: --jobs needs a number from 1 to 256\n";
-        return 2;
-      }
-      jobs = static_cast<int>(value);
-      ++i;
-    } else if (args[i].size() > 1 && args[i][0] == '-') {
-      err << "tempoink-cli batch: unknown option " << args[i] << "\n";
+  if (parser.isSet("jobs")) {
+    const std::string text = Value(parser, "jobs");
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || value < 1 || value > 256) {
+      err << "tempoink-cli batch: --jobs needs a number from 1 to 256\n";
       return 2;
-    } else {
-      folders.push_back(args[i]);
     }
+    jobs = static_cast<int>(value);
   }
-  if (folders.size() != 2) {
-    err << "Usage: tempoink-cli batch [--settings INI] [--jobs N] [--lossless] SRC_DIR DEST_DIR\n";
-    return 2;
-  }
+  if (folders.size() != 2) return UsageError("needs a source folder and a destination folder", err);
   for (const std::string& f : folders)
     if (!IsFolder(f)) {
       err << "tempoink-cli batch: " << f << " is not a folder\n";
       return 2;
     }
-  auto withSeparator = [](std::string f) { return f.back() == '/' ? f : f + '/'; };
   const std::string source = withSeparator(folders[0]), destination = withSeparator(folders[1]);
 
   EnsureGuiApplication();
-  std::optional<AppSettings> loaded = LoadCommandSettings(settingsPath, "batch", err);
-  if (!loaded) return 1;
-  AppSettings settings = std::move(*loaded);
-  if (lossless) settings.JpegLossless = true;
-  HeadlessUi ui(err);
-  ui.saveFolder = destination;
-  BatchView view(err, progressBar);
-  PhotoSession session(settings, ui, view, [] { return NowLocal(); });
-  session.KeepSourceCopy = false;
-  session.BatchJobs = jobs;
-  session.DecodePixels = false;
-  view.session = &session;
-  session.OpenDialogFileName = source;
-  session.settings.FileOpenFolder = source;
-  session.Flist.Read(source);
-  session.comments.Reset(session.Flist.Items());
-
-  g_interrupted = 0;
-  auto previous = std::signal(SIGINT, onInterrupt);
-  const PhotoSession::BatchResult result = session.StampFolderBtnClick();
-  std::signal(SIGINT, previous);
-
-  if (result.refused) {
+  std::optional<AppSettings> settings = LoadCommandSettings(Value(parser, "settings"), "batch", err);
+  if (!settings) return 1;
+  if (parser.isSet("lossless")) settings->JpegLossless = true;
+  FolderList listing;
+  listing.Read(source);
+  // The comment list of a run without a window: a row a photo, no comments.
+  auto comments = std::make_shared<CommentList>();
+  comments->Reset(listing.Items());
+  if (!CommentsFitFont(*settings, *comments)) {
     err << "tempoink-cli batch: nothing stamped: the font cannot show the comment\n";
     return 1;
   }
-  for (const std::string& name : result.notSaved) err << "tempoink-cli batch: " << source << name << ": not saved\n";
-  const int total = result.total + static_cast<int>(session.Flist.Irregular().size());
-  out << result.processed << " of " << total << " photos stamped and saved, " << result.failed << " not saved"
-      << (result.cancelled ? ", stopped by request" : "") << "\n";
-  return result.failed == 0 && !result.cancelled ? 0 : 1;
+  const BatchPlan plan = PlanFolderBatch(source, listing, destination);
+
+  JobContext context;
+  context.settings = std::make_shared<const AppSettings>(std::move(*settings));
+  context.comments = std::move(comments);
+  context.pickerDate = context.pickerTime = NowLocal();
+  SaveLedger ledger;
+  BatchRunner runner(StampJob(std::move(context)), ledger, jobs);
+  BatchView view(err, isatty(STDERR_FILENO) == 1, 3 * static_cast<int>(plan.items.size()));
+  BatchSummary summary;
+  {
+    InterruptGuard interrupts;
+    summary = runner.Run(plan.items, view);
+  }
+  view.Finish();
+
+  // Names of the folder that look like photos but are no regular files come
+  // first among those not saved.
+  std::vector<NotSaved> notSaved;
+  for (const std::string& path : plan.irregular)
+    notSaved.push_back({path, {FailureKind::CannotRead, path + " を読み込めません", "not a regular file"}});
+  notSaved.insert(notSaved.end(), summary.notSaved.begin(), summary.notSaved.end());
+  summary.notSaved = std::move(notSaved);
+  ReportRun("batch", summary, err);
+  const int total = summary.total + static_cast<int>(plan.irregular.size());
+  const int failed = static_cast<int>(summary.notSaved.size());
+  out << summary.processed << " of " << total << " photos stamped and saved, " << failed << " not saved"
+      << (summary.cancelled ? ", stopped by request" : "") << "\n";
+  return failed == 0 && !summary.cancelled ? 0 : 1;
 }
 
 }  // namespace tempoink

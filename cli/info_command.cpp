@@ -37,7 +37,7 @@ std::string iccDescription(const std::string& file) {
 
 }  // namespace
 
-std::string InfoJsonLine(const std::string& file, bool decode) {
+InfoLine InfoJsonLine(const std::string& file, bool decode) {
   std::ostringstream line;
   line << "{" << fileFields(file);
   try {
@@ -70,29 +70,32 @@ std::string InfoJsonLine(const std::string& file, bool decode) {
          << ",\"shootingInfo\":" << JsonString(SjisToUtf8(BuildShootingInfo(d))) << ",\"orientation\":" << d.Orientation
          << ",\"iccProfile\":" << JsonString(iccDescription(file)) << decoded << "}";
   } catch (const std::exception& e) {
-    return "{" + fileFields(file) + ",\"error\":" + JsonString(e.what()) + "}";
+    return {"{" + fileFields(file) + ",\"error\":" + JsonString(e.what()) + "}", false};
   }
-  return line.str();
+  return {line.str(), true};
 }
 
-int RunInfo(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  bool decode = false;
-  std::vector<std::string> files;
-  for (const std::string& a : args) {
-    if (a == "--decode")
-      decode = true;
-    else
-      files.push_back(a);
-  }
+std::string InfoCommand::Description() const {
+  return "print the photo information of each file as one line of JSON; with\n"
+         "--decode also width, height and sourceQuality (the file is decoded)";
+}
+
+std::vector<CliCommand::Option> InfoCommand::Options() const {
+  return {{QCommandLineOption("decode"), "", "decode each file too, for its size and estimated quality"}};
+}
+
+int InfoCommand::Run(const QCommandLineParser& parser, const std::vector<std::string>& files, std::ostream& out,
+                     std::ostream& err) {
   if (files.empty()) {
     err << "tempoink-cli info: no file given\n";
     return 2;
   }
+  const bool decode = parser.isSet("decode");
   int status = 0;
   for (const std::string& f : files) {
-    std::string line = InfoJsonLine(f, decode);
-    if (line.find(",\"error\":") != std::string::npos) status = 1;
-    out << line << "\n";
+    const InfoLine line = InfoJsonLine(f, decode);
+    if (!line.ok) status = 1;
+    out << line.json << "\n";
   }
   return status;
 }

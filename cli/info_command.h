@@ -1,15 +1,30 @@
 #pragma once
-#include <ostream>
-#include <string>
-#include <vector>
+// `info [--decode] FILE...`: a line of JSON with each file's photo
+// information.
+
+#include "cli/command.h"
 
 namespace tempoink {
 
-// One JSON object for a photo file's information, or {"file":..,"error":..}.
-// With decode, also the decoded width and height and the estimated quality.
-std::string InfoJsonLine(const std::string& file, bool decode);
+// One JSON object for a photo file's information, or {"file":..,"error":..};
+// its keys in a fixed order. With decode, also the decoded width and height
+// and the estimated quality.
+struct InfoLine {
+  std::string json;
+  bool ok = true;  // false: the line says why the file could not be read
+};
+InfoLine InfoJsonLine(const std::string& file, bool decode);
 
-// `info [--decode] FILE...`: a line for each file; 1 when any failed.
-int RunInfo(const std::vector<std::string>& files, std::ostream& out, std::ostream& err);
+class InfoCommand : public CliCommand {
+ public:
+  std::string Name() const override { return "info"; }
+  std::string Synopsis() const override { return "info [--decode] FILE..."; }
+  std::string Description() const override;
+
+ protected:
+  std::vector<Option> Options() const override;
+  int Run(const QCommandLineParser& parser, const std::vector<std::string>& files, std::ostream& out,
+          std::ostream& err) override;
+};
 
 }  // namespace tempoink

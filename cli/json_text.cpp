@@ -1,43 +1,21 @@
 #include "cli/json_text.h"
 
-#include <cstdio>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QString>
 
 #include "platform/sjis.h"
 
 namespace tempoink {
 
 std::string JsonString(const std::string& text) {
-  // JSON is UTF-8: bytes that are not become U+FFFD.
+  // JSON is UTF-8: bytes that are not become U+FFFD. Qt writes the string
+  // literal (as the one element of an array, whose brackets go); the keys'
+  // order is the caller's.
   const std::string s = IsValidUtf8(text) ? text : ToValidUtf8(text);
-  std::string out = "\"";
-  for (unsigned char c : s) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (c < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", c);
-          out += buf;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  return out + "\"";
+  const QByteArray array = QJsonDocument(QJsonArray{QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()))})
+                               .toJson(QJsonDocument::Compact);
+  return array.mid(1, array.size() - 2).toStdString();
 }
 
 std::string HexBytes(const std::string& bytes) {

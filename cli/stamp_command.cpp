@@ -1,141 +1,125 @@
 #include "cli/stamp_command.h"
 
+#include <map>
 #include <optional>
 
-#include "app/long_path_name.h"
-#include "cli/headless_session.h"
+#include "app/batch_runner.h"
+#include "app/gui_application.h"
+#include "cli/headless_run.h"
 #include "platform/file_identity.h"
 #include "platform/file_read.h"
+#include "platform/path_text.h"
 #include "platform/sjis.h"
-#include "stamp/gui_application.h"
 
 namespace tempoink {
 namespace {
-
-struct CommonOptions {
-  std::string settingsPath;
-  std::string comment;
-  bool hasComment = false;
-  std::string commentList;
-  std::string outDir;
-  bool lossless = false;
-  std::vector<std::string> files;
-};
 
 std::string withSeparator(std::string folder) {
   if (folder.empty() || folder.back() != '/') folder += '/';
   return folder;
 }
 
-// Returns an error text, or empty.
-std::string parse(const std::vector<std::string>& args, CommonOptions& o, bool allowOut) {
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&](std::string& into) {
-      if (i + 1 >= args.size()) return false;
-      into = args[++i];
-      return true;
-    };
-    if (a == "--settings") {
-      if (!value(o.settingsPath)) return "--settings needs a file";
-    } else if (a == "--comment" && allowOut) {
-      if (!value(o.comment)) return "--comment needs a text";
-      o.hasComment = true;
-    } else if (a == "--comment-list" && allowOut) {
-      if (!value(o.commentList)) return "--comment-list needs a file";
-    } else if (a == "--lossless") {
-      o.lossless = true;
-    } else if ((a == "--out" || a == "-o") && allowOut) {
-      if (!value(o.outDir)) return "--out needs a folder";
-    } else if (a.size() > 1 && a[0] == '-') {
-      return "unknown option " + a;
-    } else {
-      o.files.push_back(a);
-    }
+// Prints each photo saved as it is saved.
+class StampView : public TerminalObserver {
+ public:
+  StampView(std::ostream& out, std::ostream& err) : TerminalObserver(err), m_out(out) {}
+  void PhotoDone(int index, const JobResult& result) override {
+    TerminalObserver::PhotoDone(index, result);
+    if (result.saved) m_out << result.source << " -> " << result.saved->path << "\n";
   }
-  return {};
-}
+
+ private:
+  std::ostream& m_out;
+};
 
 }  // namespace
 
-int RunStamp(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  CommonOptions o;
-  const std::string problem = parse(args, o, true);
-  if (!problem.empty() || o.files.empty() || o.outDir.empty()) {
-    err << "tempoink-cli stamp: " << (problem.empty() ? "needs photos and --out DIR" : problem) << "\n"
-        << "Usage: tempoink-cli stamp [--settings INI] [--lossless] [--comment TEXT | --comment-list FILE] FILE... "
-           "--out DIR\n";
-    return 2;
-  }
-  if (o.hasComment && !o.commentList.empty()) {
+std::string StampCommand::Synopsis() const {
+  return "stamp [--settings INI] [--lossless] [--comment TEXT | --comment-list FILE] FILE... --out DIR";
+}
+
+std::string StampCommand::Description() const {
+  return "stamp each photo and save it into DIR under the name the program proposes";
+}
+
+std::vector<CliCommand::Option> StampCommand::Options() const {
+  return {{QCommandLineOption("settings", "", "INI"), "INI", "the settings file (never written)"},
+          {QCommandLineOption("lossless"), "", "keep every block of a JPEG outside the stamp as it was"},
+          {QCommandLineOption("comment", "", "TEXT"), "TEXT", "stamp this comment on every photo"},
+          {QCommandLineOption("comment-list", "", "FILE"), "FILE",
+           "stamp each photo with its line of FILE (CP932, one line a photo of its folder)"},
+          {QCommandLineOption({"o", "out"}, "", "DIR"), "DIR", "the folder the stamped photos go into"}};
+}
+
+int StampCommand::Run(const QCommandLineParser& parser, const std::vector<std::string>& files, std::ostream& out,
+                      std::ostream& err) {
+  const std::string outDir = Value(parser, "out");
+  if (files.empty() || outDir.empty()) return UsageError("needs photos and --out DIR", err);
+  const bool hasComment = parser.isSet("comment");
+  const std::string listFile = Value(parser, "comment-list");
+  if (hasComment && parser.isSet("comment-list")) {
     err << "tempoink-cli stamp: give --comment or --comment-list, not both\n";
     return 2;
   }
-  if (!IsFolder(o.outDir)) {
-    err << "tempoink-cli stamp: " << o.outDir << " is not a folder\n";
+  if (!IsFolder(outDir)) {
+    err << "tempoink-cli stamp: " << outDir << " is not a folder\n";
     return 2;
   }
   std::string listText;
-  if (!o.commentList.empty()) {
+  if (parser.isSet("comment-list")) {
     ReadProblem problem = ReadProblem::None;
-    std::optional<std::string> text = ReadRegularFile(o.commentList, kMaxTextFileSize, &problem);
+    std::optional<std::string> text = ReadRegularFile(listFile, kMaxTextFileSize, &problem);
     if (!text) {
-      err << "tempoink-cli stamp: ファイル " << o.commentList << " は開けません (" << ReadProblemText(problem) << ")\n";
+      err << "tempoink-cli stamp: ファイル " << listFile << " は開けません (" << ReadProblemText(problem) << ")\n";
       return 1;
     }
     listText = std::move(*text);
   }
   EnsureGuiApplication();
-  std::optional<AppSettings> loaded = LoadCommandSettings(o.settingsPath, "stamp", err);
-  if (!loaded) return 1;
-  AppSettings settings = std::move(*loaded);
-  if (o.hasComment) {
-    settings.CommentSelect = 1;
-    settings.CommentComMessage = Utf8ToSjis(o.comment);
+  std::optional<AppSettings> settings = LoadCommandSettings(Value(parser, "settings"), "stamp", err);
+  if (!settings) return 1;
+  if (hasComment) {
+    settings->CommentSelect = CommentChoice::Common;
+    settings->CommentComMessage = Utf8ToSjis(Value(parser, "comment"));
   }
-  if (!o.commentList.empty()) settings.CommentSelect = 2;
-  if (o.lossless) settings.JpegLossless = true;
-  HeadlessUi ui(err);
-  NoteView view(err);
-  PhotoSession session(settings, ui, view, [] { return NowLocal(); });
-  session.KeepSourceCopy = false;
-  session.DecodePixels = false;
-  const std::string outDir = withSeparator(o.outDir);
-  ui.saveFolder = outDir;
-  // One run: no output replaces another photo given here, or its output.
-  session.ledger.BeginRun(o.files);
+  if (parser.isSet("comment-list")) settings->CommentSelect = CommentChoice::List;
+  if (parser.isSet("lossless")) settings->JpegLossless = true;
 
-  int saved = 0;
-  std::vector<std::string> notSaved;
-  for (const std::string& file : o.files) {
-    // Opening as the program does: the folder list and the comment list follow the photo's folder.
-    session.OpenDialogFileName = file;
-    session.settings.FileOpenFolder = FolderPart(file);
-    session.Flist.Read(session.settings.FileOpenFolder);
-    if (!session.LoadPhoto(file)) {
-      notSaved.push_back(file);
-      continue;
-    }
-    session.comments.Reset(session.Flist.Items());
-    if (!listText.empty()) session.comments.LoadText(listText);
-    // A photo that cannot carry its stamp is not written at all.
-    if (!session.StampOneBtnClick()) {
-      notSaved.push_back(file);
-      continue;
-    }
-    const std::string target = outDir + session.RunTargetName(outDir);
-    session.SaveImage(target);
-    if (session.LastSaveFailed()) {
-      notSaved.push_back(file);
-      continue;
-    }
-    ++saved;
-    out << file << " -> " << target << "\n";
+  // Each photo is opened as the program opens it: its comment is the one of
+  // its place in its folder's listing.
+  std::map<std::string, FolderList> listings;
+  std::vector<BatchItem> items;
+  std::size_t rows = 1;
+  for (const std::string& file : files) {
+    const std::string folder = FolderPart(file);
+    FolderList& listing = listings[folder];
+    if (listing.Count() == 0) listing.Read(folder);
+    rows = std::max(rows, static_cast<std::size_t>(listing.Count()));
+    items.push_back({file, withSeparator(outDir), listing.IndexOf(NamePart(file))});
   }
-  for (const std::string& file : notSaved) err << "tempoink-cli stamp: " << file << ": not saved\n";
-  if (!notSaved.empty())
-    err << saved << " of " << o.files.size() << " photos stamped and saved, " << notSaved.size() << " not saved\n";
-  return notSaved.empty() ? 0 : 1;
+  auto comments = std::make_shared<CommentList>();
+  comments->Reset(std::vector<std::string>(rows));
+  if (!listText.empty()) comments->LoadText(listText);
+
+  JobContext context;
+  context.settings = std::make_shared<const AppSettings>(std::move(*settings));
+  context.comments = std::move(comments);
+  // The pickers of a run without a window show the time it started.
+  context.pickerDate = context.pickerTime = NowLocal();
+  // One run: no output replaces another photo given here, or its output.
+  SaveLedger ledger;
+  BatchRunner runner(StampJob(std::move(context)), ledger);
+  StampView view(out, err);
+  BatchSummary summary;
+  {
+    InterruptGuard interrupts;
+    summary = runner.Run(items, view);
+  }
+  ReportRun("stamp", summary, err);
+  if (!summary.notSaved.empty() || summary.cancelled)
+    err << summary.processed << " of " << files.size() << " photos stamped and saved, " << summary.notSaved.size()
+        << " not saved" << (summary.cancelled ? ", stopped by request" : "") << "\n";
+  return summary.notSaved.empty() && !summary.cancelled ? 0 : 1;
 }
 
 }  // namespace tempoink

@@ -1,14 +1,21 @@
 #pragma once
-#include <ostream>
-#include <string>
-#include <vector>
+// `stamp [--settings INI] [--lossless] [--comment TEXT | --comment-list FILE] FILE... --out DIR`:
+// each photo stamped and saved into DIR under the name the program proposes.
+
+#include "cli/command.h"
 
 namespace tempoink {
 
-// `stamp [--settings INI] [--comment TEXT | --comment-list FILE] FILE... --out DIR`
-int RunStamp(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+class StampCommand : public CliCommand {
+ public:
+  std::string Name() const override { return "stamp"; }
+  std::string Synopsis() const override;
+  std::string Description() const override;
 
-// `batch [--settings INI] [--jobs N] SRC_DIR DEST_DIR`
-int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool progressBar);
+ protected:
+  std::vector<Option> Options() const override;
+  int Run(const QCommandLineParser& parser, const std::vector<std::string>& files, std::ostream& out,
+          std::ostream& err) override;
+};
 
 }  // namespace tempoink

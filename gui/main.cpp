@@ -10,6 +10,7 @@
 
 #include "app/app_paths.h"
 #include "app/command_line.h"
+#include "app/gui_application.h"
 #include "gui/desktop_setup.h"
 #include "gui/main_form.h"
 #include "gui/option_dlg.h"
@@ -18,7 +19,6 @@
 #include "gui/qt_ui.h"
 #include "gui/readme_form.h"
 #include "platform/date_time.h"
-#include "stamp/gui_application.h"
 
 namespace {
 
@@ -93,10 +93,10 @@ int main(int argc, char** argv) {
   if (qtUi) qtUi->SetOwner(mainForm.get());
   auto progress = std::make_unique<tempoink::TProgressDlg>(mainForm.get());
   tempoink::PhotoSession& session = mainForm->Session();
-  auto options = std::make_unique<tempoink::TOptionDlg>(session, *ui, mainForm.get());
-  auto pairList = std::make_unique<tempoink::TPairListForm>(tempoink::TPairListForm::Env{
-      &session.comments, [&session] { return session.Flist.Items(); },
-      [&session] { return session.OpenDialogInitialFolder; }, mainForm->SettingsPath(), ui.get()});
+  auto options = std::make_unique<tempoink::TOptionDlg>(mainForm->Settings(), session, *ui, mainForm.get());
+  auto pairList = std::make_unique<tempoink::TPairListForm>(
+      tempoink::TPairListForm::Env{&session.Comments(), [&session] { return session.Folder().Items(); },
+                                   [&session] { return session.DialogFolder(); }, mainForm->SettingsPath(), ui.get()});
   auto readMe = std::make_unique<tempoink::TReadMeForm>(paths.readmeFile, ui.get());
   mainForm->SetWindows(progress.get(), options.get(), pairList.get(), readMe.get());
 

@@ -26,18 +26,19 @@
 
 #include "app/command_line.h"
 #include "app/long_path_name.h"
+#include "app/messages.h"
 #include "gui/main_form.h"
 #include "gui/option_dlg.h"
 #include "gui/pair_list_form.h"
 #include "gui/progress_dlg.h"
 #include "gui/readme_form.h"
 #include "platform/ini_file.h"
+#include "platform/path_text.h"
 #include "platform/sjis.h"
+#include "platform/version.h"
 
 namespace tempoink {
 namespace {
-
-constexpr const char* kOpenFilter = "JPEG/BMP File(*.jpg,*.jpeg,*.bmp)|*.jpg;*.jpeg;*.bmp";
 
 TDateTime fromQDate(const QDate& d) { return EncodeDateTime({d.year(), d.month(), d.day(), 0, 0, 0}).value_or(0); }
 TDateTime fromQTime(const QTime& t) { return (t.hour() * 3600 + t.minute() * 60 + t.second()) / 86400.0; }
@@ -54,7 +55,7 @@ void checkChoice(QButtonGroup* group, int index) {
 void TMainForm::FormCreate() {
   m_settingsPath = m_env.settingsFile.empty() ? m_env.programFolder + kSettingsFileName : m_env.settingsFile;
   const std::string defaultFolder = m_env.defaultFolder.empty() ? m_env.programFolder : m_env.defaultFolder;
-  mmHelpVersion->setText("Tempoink  ver. 0.32");
+  mmHelpVersion->setText(QString("Tempoink  ver. ") + kVersion);
   for (QPushButton* b : {HideNextBtn, HidePrevBtn, HideLastBtn, HideTopBtn}) b->setGeometry(0, 0, 0, 0);
   setAcceptDrops(true);
 
@@ -62,14 +63,13 @@ void TMainForm::FormCreate() {
   move(m_settings.Position.Left, m_settings.Position.Top);
   resize(m_settings.Position.Width, m_settings.Position.Height);
   checkChoice(DspTypeGroup, m_settings.DisplayType);
-  checkChoice(CommentSelGroup, m_settings.CommentSelect);
+  checkChoice(CommentSelGroup, ChoiceIndex(m_settings.CommentSelect));
   CommentEdit->setText(QString::fromStdString(SjisToUtf8(m_settings.CommentComMessage)));
 
   UiSeam& ui = *m_env.ui;
   m_session = std::make_unique<PhotoSession>(m_settings, ui, static_cast<SessionView&>(*this), m_env.clock);
-  m_session->OpenDialogInitialFolder = m_settings.FileOpenFolder;
   // The folder batch uses every core.
-  m_session->BatchJobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  m_session->SetBatchJobs(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
   m_lowColour = m_env.lowColourDisplay && m_env.lowColourDisplay();
 
   const DateTimeParts now = DecodeDateTime(m_env.clock());
@@ -81,16 +81,16 @@ void TMainForm::FormCreate() {
   m_session->MakeStampText();
 
   switch (m_settings.DateTimePosition) {
-    case 0:
+    case StampCorner::TopLeft:
       UpLeft->setChecked(true);
       break;
-    case 1:
+    case StampCorner::TopRight:
       UpRight->setChecked(true);
       break;
-    case 2:
+    case StampCorner::BottomLeft:
       BottomLeft->setChecked(true);
       break;
-    case 4:
+    case StampCorner::Centre:
       Center->setChecked(true);
       break;
     default:
@@ -98,7 +98,6 @@ void TMainForm::FormCreate() {
       break;
   }
   ApplySettingsToWindow();
-  m_session->doc.ShortSidePixels = 480;
 }
 
 void TMainForm::SetWindows(TProgressDlg* progress, TOptionDlg* options, TPairListForm* pairList, TReadMeForm* readMe) {
@@ -106,7 +105,7 @@ void TMainForm::SetWindows(TProgressDlg* progress, TOptionDlg* options, TPairLis
   m_options = options;
   m_pairList = pairList;
   m_readMe = readMe;
-  if (m_progress) m_progress->onCancel = [this] { m_session->CancelFlag = true; };
+  if (m_progress) m_progress->onCancel = [this] { m_session->RequestCancel(); };
 }
 
 void TMainForm::changeEvent(QEvent* event) {
@@ -127,36 +126,30 @@ void TMainForm::FormActivate() {
   const std::vector<std::string>& args = m_env.args;
   if (args.empty() || !QFileInfo(QString::fromStdString(args[0])).isFile()) return;
   const std::string name = LongPathName(args[0]);
-  // Unattended and saving losslessly, nothing needs the whole picture: only
-  // the blocks under the stamp are decoded.
-  if (IsUnattended(args) && m_settings.JpegLossless) m_session->DecodePixels = false;
-  m_session->OpenDialogInitialFolder = FolderPart(name);
-  m_session->OpenDialogFileName = name;
-  OpenSelectedFile();
-  if (IsUnattended(args)) {
-    StampOneBtnClick();
-    const bool stamped = m_session->doc.Stamped;
-    repaint();
-    // A loaded photo that could not take its stamp is not written at all (it
-    // would be re-encoded unstamped over itself). A photo that did not load
-    // meets the save's own refusal of the empty name.
-    if (stamped || !m_session->doc.Loaded) m_session->SaveImage(m_session->doc.FileName);
-    close();
-    // The run succeeds only when the stamped photo was saved.
-    if (m_env.quit) m_env.quit(m_session->StampedPhotoSaved() ? 0 : 1);
+  if (!IsUnattended(args)) {
+    m_session->OpenFile(name);
+    return;
   }
+  // "/A": the photo opened, stamped and saved over itself by the stamping
+  // job; then the window closes.
+  m_settings.CommentSelect = ChoiceAt<CommentChoice>(CommentSelIndex());
+  const bool saved = m_session->StampAndSaveOver(name);
+  repaint();
+  close();
+  // The run succeeds only when the stamped photo was saved.
+  if (m_env.quit) m_env.quit(saved ? 0 : 1);
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
   if (m_session->InLongCommand()) {
     // A turn or a batch is using the photo: ask the batch to stop after its
     // file and let the user close once it has.
-    m_session->CancelFlag = true;
+    m_session->RequestCancel();
     event->ignore();
     return;
   }
   m_session->AskSaveStamped();
-  m_session->doc.Loaded = false;
+  m_session->Close();
   event->accept();
   // Closing the main window ends the program, whatever other window is open.
   for (QWidget* other : std::initializer_list<QWidget*>{m_pairList, m_readMe, m_options, m_progress})
@@ -167,7 +160,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 void TMainForm::readControlsIntoSettings() {
   m_settings.Position = {y(), x(), width(), height()};
   m_settings.DisplayType = DspTypeIndex();
-  m_settings.CommentSelect = CommentSelIndex();
+  m_settings.CommentSelect = ChoiceAt<CommentChoice>(CommentSelIndex());
   m_settings.CommentComMessage = Utf8ToSjis(CommentEdit->text().toStdString());
 }
 
@@ -194,29 +187,13 @@ int TMainForm::CommentSelIndex() const { return CommentSelGroup->checkedId(); }
 int TMainForm::DspTypeIndex() const { return DspTypeGroup->checkedId(); }
 
 void TMainForm::mmFileLoadClick() {
-  if (refused()) return;
-  const std::string remembered = m_session->OpenDialogFileName;
-  FileDialogRequest request;
-  request.initialFolder = m_settings.FileOpenFolder;
-  request.filter = kOpenFilter;
-  request.defaultExt = "jpg";
-  m_session->OpenDialogInitialFolder = request.initialFolder;
-  const std::optional<FileDialogResult> chosen = m_env.ui->OpenFile(request);
-  if (!chosen) {
-    m_session->OpenDialogFileName = remembered;
-    return;
-  }
-  m_session->OpenDialogFileName = chosen->path;
-  OpenSelectedFile();
+  if (!refused()) m_session->OpenByDialog();
 }
 
 void TMainForm::OpenSelectedFile() { m_session->OpenSelectedFile(); }
 
 void TMainForm::DropFile(const std::string& path) {
-  if (refused()) return;
-  m_session->OpenDialogInitialFolder = FolderPart(path);
-  m_session->OpenDialogFileName = path;
-  OpenSelectedFile();
+  if (!refused()) m_session->OpenFile(path);
 }
 
 void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
@@ -258,11 +235,28 @@ void TMainForm::mmHelpHelpClick() {
 
 void TMainForm::mmHelpWebroomClick() {
   if (!m_env.ui->OpenUrl(kHomePage))
-    m_env.ui->MessageBox("ブラウザが見当たりません", "Tempoink", MsgButtons::Ok, MsgIcon::Information);
+    m_env.ui->MessageBox(msg::kNoBrowser, msg::kTitle, MsgButtons::Ok, MsgIcon::Information);
 }
 
 void TMainForm::GoBackCtrlClick(QToolButton* sender) {
-  if (!refused()) m_session->GoBack(sender->property("tag").toInt());
+  if (refused()) return;
+  // The sender's tag says which move.
+  switch (sender->property("tag").toInt()) {
+    case 0:
+      m_session->MoveToFirst();
+      break;
+    case 1:
+      m_session->MoveToPrevious();
+      break;
+    case 2:
+      m_session->MoveToNext();
+      break;
+    case 3:
+      m_session->MoveToLast();
+      break;
+    default:
+      break;
+  }
 }
 void TMainForm::HideNextBtnClick() { GoBackCtrlClick(NextBtn); }
 void TMainForm::HidePrevBtnClick() { GoBackCtrlClick(PrevBtn); }
@@ -271,19 +265,19 @@ void TMainForm::HideTopBtnClick() { GoBackCtrlClick(TopBtn); }
 
 void TMainForm::StampOneBtnClick() {
   if (refused()) return;
-  m_settings.CommentSelect = CommentSelIndex();
-  m_session->StampOneBtnClick();
+  m_settings.CommentSelect = ChoiceAt<CommentChoice>(CommentSelIndex());
+  m_session->StampPhoto();
 }
 
 void TMainForm::StampFolderBtnClick() {
   if (refused()) return;
-  m_settings.CommentSelect = CommentSelIndex();
-  m_session->StampFolderBtnClick();
+  m_settings.CommentSelect = ChoiceAt<CommentChoice>(CommentSelIndex());
+  m_session->StampFolder();
 }
 
 void TMainForm::RotateBtnClick(QPushButton* sender) {
-  if (refused() || !m_session->doc.Loaded) return;
-  m_session->RotateBtnClick(sender == Rot90Btn);
+  if (refused() || !m_session->Document().Loaded) return;
+  m_session->Turn(sender == Rot90Btn);
 }
 
 void TMainForm::DspTypeClick() {
@@ -295,14 +289,14 @@ void TMainForm::StampPositionClick() {
   const QRadioButton* buttons[] = {UpLeft, UpRight, BottomLeft, BottomRight, Center};
   for (int i = 0; i < 5; ++i)
     if (buttons[i]->isChecked()) {
-      m_settings.DateTimePosition = i;
+      m_settings.DateTimePosition = ChoiceAt<StampCorner>(i);
       break;
     }
   ScrollToStampCorner();
 }
 
 void TMainForm::SlideBottomPanel() {
-  const bool open = m_settings.CommentSelect == 1 || m_settings.DateTimeWhen == 3;
+  const bool open = m_settings.CommentSelect == CommentChoice::Common || m_settings.DateTimeWhen == DateSource::Pickers;
   // The panel's height is fixed at each step, so its fixed height is its height.
   const int height = CommentDatePanel->maximumHeight();
   if (open && height == 0) {
@@ -319,11 +313,11 @@ void TMainForm::SlideBottomPanel() {
 }
 
 void TMainForm::CommentSelClick() {
-  m_settings.CommentSelect = CommentSelIndex();
+  m_settings.CommentSelect = ChoiceAt<CommentChoice>(CommentSelIndex());
   SlideBottomPanel();
-  CommentPanel->setVisible(m_settings.CommentSelect == 1);
-  if (m_settings.CommentSelect == 1) setCommentEditWidth(CommentPanel->width() - 70);
-  PairCommentBtn->setVisible(m_settings.CommentSelect == 2 && m_session->doc.Loaded);
+  CommentPanel->setVisible(m_settings.CommentSelect == CommentChoice::Common);
+  if (m_settings.CommentSelect == CommentChoice::Common) setCommentEditWidth(CommentPanel->width() - 70);
+  PairCommentBtn->setVisible(m_settings.CommentSelect == CommentChoice::List && m_session->Document().Loaded);
   if (isVisible() && m_pairList && m_pairList->isVisible()) m_pairList->setVisible(PairCommentBtn->isVisible());
 }
 
@@ -339,18 +333,16 @@ void TMainForm::PairCommentBtnClick() {
 }
 
 void TMainForm::DatePickerChange() {
-  m_session->PickerDate = fromQDate(DatePicker->date());
-  m_session->PickerTime = fromQTime(TimePicker->time());
-  m_session->MakeStampText();
+  m_session->SetPickers(fromQDate(DatePicker->date()), fromQTime(TimePicker->time()));
 }
 
 void TMainForm::Timer1Timer() {
-  if (m_settings.DateTimeWhen == 0) m_session->MakeStampText();
+  if (m_settings.DateTimeWhen == DateSource::Now) m_session->MakeStampText();
 }
 
 void TMainForm::ApplySettingsToWindow() {
   m_session->MakeStampText();
-  DateTimePanel->setVisible(m_settings.DateTimeWhen == 3);
+  DateTimePanel->setVisible(m_settings.DateTimeWhen == DateSource::Pickers);
   CommentPanel->setVisible(CommentSelIndex() == 1);
   setCommentEditWidth(CommentPanel->width() - 60);
   CommentSelClick();

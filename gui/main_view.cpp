@@ -32,7 +32,7 @@ void TMainForm::ClearPicture() {
 }
 
 void TMainForm::RefreshView() {
-  const DocumentState& doc = m_session->doc;
+  const DocumentState& doc = m_session->Document();
   if (!doc.Loaded) return;
   ClearPicture();
   const QRect client = ImagePanel->contentsRect();
@@ -58,14 +58,14 @@ void TMainForm::RefreshView() {
 void TMainForm::ScrollToStampCorner() {
   QScrollBar* h = ImagePanel->horizontalScrollBar();
   QScrollBar* v = ImagePanel->verticalScrollBar();
-  const int position = m_settings.DateTimePosition;
-  if (position == 4) {
+  const StampCorner corner = m_settings.DateTimePosition;
+  if (corner == StampCorner::Centre) {
     h->setValue(std::max(0, (Image1->width() - ImagePanel->width()) / 2));
     v->setValue(std::max(0, (Image1->height() - ImagePanel->height()) / 2));
     return;
   }
-  h->setValue(position == 0 || position == 2 ? 0 : h->maximum());
-  v->setValue(position == 0 || position == 1 ? 0 : v->maximum());
+  h->setValue(IsLeftCorner(corner) ? 0 : h->maximum());
+  v->setValue(IsTopCorner(corner) ? 0 : v->maximum());
 }
 
 void TMainForm::RepaintPicture() { Image1->repaint(); }

@@ -30,8 +30,8 @@ QLabel* label(const char* text, QWidget* parent, int x, int y, int w, int h) {
 
 }  // namespace
 
-TOptionDlg::TOptionDlg(PhotoSession& session, UiSeam& ui, QWidget* parent)
-    : QDialog(parent), m_session(session), m_settings(session.settings), m_ui(ui), m_backdrop(MakeBackdrop()) {
+TOptionDlg::TOptionDlg(AppSettings& settings, PhotoSession& session, UiSeam& ui, QWidget* parent)
+    : QDialog(parent), m_session(session), m_settings(settings), m_ui(ui), m_backdrop(MakeBackdrop()) {
   setWindowTitle("Tempoink オプションの設定");
   setModal(true);
   // Taller than designed by the two rows of photo settings on the file page.
@@ -197,7 +197,7 @@ void TOptionDlg::FormShow() {
   m_filling = true;
   OptionBook->setCurrentIndex(
       m_settings.OptionLastPage >= 0 && m_settings.OptionLastPage < 5 ? m_settings.OptionLastPage : 0);
-  Select(Group(When), m_settings.DateTimeWhen);
+  Select(Group(When), ChoiceIndex(m_settings.DateTimeWhen));
   Select(Group(DateFormat), m_settings.DateTimeDateFormat);
   Select(Group(TimeFormat), m_settings.DateTimeTimeFormat);
   SecUmu->setChecked(m_settings.DateTimeSecond);
@@ -205,7 +205,7 @@ void TOptionDlg::FormShow() {
   UpdateTimeFormatItems();
   // The style page.
   const QSignalBlocker block(Style2Book);
-  Style2Book->setCurrentIndex(m_settings.FontStyle2Page == 1 ? 1 : 0);
+  Style2Book->setCurrentIndex(m_settings.FontStyle2Page == StampLook::Embossed ? 1 : 0);
   EditedFont = m_settings.Font;
   FontNameList->setCurrentIndex(-1);
   for (int i = 0; i < FontNameList->count(); ++i)
@@ -237,7 +237,7 @@ void TOptionDlg::FormShow() {
   m_filling = true;
   DrawSample();
   // The file, quality and margin pages.
-  Select(Group(SaveFileName), m_settings.FileSaveFileName);
+  Select(Group(SaveFileName), ChoiceIndex(m_settings.FileSaveFileName));
   Select(Group(SaveFileExtention), m_settings.FileSaveFileExtention);
   Select(Group(SaveFileDate), m_settings.FileSaveFileDate);
   Select(Group(SaveDialogFolder), m_settings.FileSaveDialogFolder);
@@ -248,7 +248,7 @@ void TOptionDlg::FormShow() {
   LosslessBox->setChecked(m_settings.JpegLossless);
   yyyyBox->setChecked(m_settings.FileYyyy);
   yyyyBoxClick();
-  Select(Group(SaveQuality), m_settings.JpegQuality);
+  Select(Group(SaveQuality), ChoiceIndex(m_settings.JpegQuality));
   Select(Group(MarginUnit), m_settings.DateTimeMaginUnit);
   m_filling = false;
   UpdateMarginControls();
@@ -302,17 +302,17 @@ void TOptionDlg::TBSpinChange() {
 
 void TOptionDlg::OkBtnClick() {
   m_settings.OptionLastPage = OptionBook->currentIndex();
-  m_settings.DateTimeWhen = Index(Group(When));
+  m_settings.DateTimeWhen = ChoiceAt<DateSource>(Index(Group(When)));
   m_settings.DateTimeDateFormat = Index(Group(DateFormat));
   m_settings.DateTimeTimeFormat = Index(Group(TimeFormat));
   m_settings.DateTimeSecond = SecUmu->isChecked();
   m_settings.BasicInfoSfz = Index(Group(BasicInfo));
   // The style page.
-  m_settings.FontStyle2Page = Style2Book->currentIndex();
+  m_settings.FontStyle2Page = ChoiceAt<StampLook>(Style2Book->currentIndex());
   m_settings.Font = EditedFont;
   m_settings.FontSizeSelect = Index(Group(FontSizeSel));
   m_settings.FontServiceSize = WorkServiceSize;
-  m_session.doc.ServiceFontHeight = ServiceFontHeightFor(m_session.doc.ShortSidePixels, WorkServiceSize);
+  m_session.ServiceSizeChanged();
   m_settings.FontColor = WorkFontSlot;
   m_settings.FontBackGroundColor = WorkBackSlot;
   m_settings.FontAroundColor = WorkAroundSlot;
@@ -320,7 +320,7 @@ void TOptionDlg::OkBtnClick() {
   m_settings.FontCustom2 = m_settings.Palette[kSlotCustom2];
   m_settings.FontEmboss = EmbossBar->value();
   // The file, quality and margin pages.
-  m_settings.FileSaveFileName = Index(Group(SaveFileName));
+  m_settings.FileSaveFileName = ChoiceAt<SaveNaming>(Index(Group(SaveFileName)));
   m_settings.FileSaveFileExtention = Index(Group(SaveFileExtention));
   m_settings.FileSaveFileDate = Index(Group(SaveFileDate));
   m_settings.FileSaveDialogFolder = Index(Group(SaveDialogFolder));
@@ -329,7 +329,7 @@ void TOptionDlg::OkBtnClick() {
   m_settings.PhotoKeepMetadata = KeepMetadataBox->isChecked();
   m_settings.JpegLossless = LosslessBox->isChecked();
   m_settings.FileYyyy = yyyyBox->isChecked();
-  m_settings.JpegQuality = Index(Group(SaveQuality));
+  m_settings.JpegQuality = ChoiceAt<OutputQuality>(Index(Group(SaveQuality)));
   m_settings.DateTimeMaginUnit = Index(Group(MarginUnit));
   const int unit = m_settings.DateTimeMaginUnit;
   if (unit == 1) m_settings.DateTimeLrChar = LRSpin->Value(), m_settings.DateTimeTbChar = TBSpin->Value();

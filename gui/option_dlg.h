@@ -30,7 +30,9 @@ class MarginSpin;
 class TOptionDlg : public QDialog {
   Q_OBJECT
  public:
-  TOptionDlg(PhotoSession& session, UiSeam& ui, QWidget* parent = nullptr);
+  // The dialog edits the window's settings; the session hears of a new
+  // print size.
+  TOptionDlg(AppSettings& settings, PhotoSession& session, UiSeam& ui, QWidget* parent = nullptr);
 
   // The faces offered: the system's by default.
   static std::vector<InstalledFace> SystemFaces();

@@ -26,8 +26,6 @@ constexpr int kCellPitch = 24;
 
 constexpr int kMaxLabelPixels = 200;
 
-QColor qcolor(ColorRef c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
-
 QToolButton* arrow(QWidget* parent, Qt::ArrowType type, int x, int y) {
   auto* b = new QToolButton(parent);
   b->setArrowType(type);
@@ -222,7 +220,7 @@ void TOptionDlg::showEditedFont() {
   if (f.pixelSize() > kMaxLabelPixels) f.setPixelSize(kMaxLabelPixels);
   FontLabel->setFont(f);
   QPalette palette = FontLabel->palette();
-  palette.setColor(QPalette::WindowText, qcolor(EditedFont.Color));
+  palette.setColor(QPalette::WindowText, ToQColor(EditedFont.Color));
   FontLabel->setPalette(palette);
   const QSize wanted = FontLabel->sizeHint();
   const QWidget* page = FontLabel->parentWidget();
@@ -232,7 +230,7 @@ void TOptionDlg::showEditedFont() {
 
 void TOptionDlg::paintCell(QLabel* cell, int slot) {
   QPalette palette = cell->palette();
-  palette.setColor(QPalette::Window, qcolor(m_settings.Palette[slot]));
+  palette.setColor(QPalette::Window, ToQColor(m_settings.Palette[slot]));
   cell->setPalette(palette);
   cell->update();
 }
@@ -243,7 +241,7 @@ void TOptionDlg::paintSwatch(QLabel* swatch, int slot) {
     palette.setColor(QPalette::Window, QApplication::palette().color(QPalette::Button));
     swatch->setText("T");
   } else {
-    palette.setColor(QPalette::Window, qcolor(m_settings.Palette[slot]));
+    palette.setColor(QPalette::Window, ToQColor(m_settings.Palette[slot]));
     swatch->setText(QString());
   }
   swatch->setPalette(palette);
@@ -389,7 +387,7 @@ void TOptionDlg::CustomColorMouseDown(int slot, bool rightButton) {
 void TOptionDlg::StampStylePageHide() { closeGrid(); }
 
 void TOptionDlg::Style2BookChange() {
-  m_settings.FontStyle2Page = Style2Book->currentIndex();
+  m_settings.FontStyle2Page = ChoiceAt<StampLook>(Style2Book->currentIndex());
   DrawSample();
 }
 
@@ -407,7 +405,7 @@ void TOptionDlg::DrawSample() {
   std::string text = " 0123 ";
   if (sample.Style & kStyleItalic) text += ' ';
   StampStyle style;
-  style.style2Page = m_settings.FontStyle2Page;
+  style.look = m_settings.FontStyle2Page;
   style.emboss = m_settings.FontEmboss;
   style.palette = m_settings.Palette;
   DrawStamp(text, SampleBitmap, sample, WorkBackSlot, WorkAroundSlot, 2, 1, style);

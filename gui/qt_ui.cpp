@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include "stamp/stamp_draw.h"
+
 namespace tempoink {
 namespace {
 
@@ -30,10 +32,12 @@ QStringList QtFilters(const std::string& filter) {
   return out;
 }
 
-MsgAnswer QtUi::MessageBox(const std::string& text, const std::string& title, MsgButtons buttons, MsgIcon icon) {
+MsgAnswer QtUi::MessageBox(const std::string& text, const std::string& title, MsgButtons buttons, MsgIcon icon,
+                           const std::string& detail) {
   QMessageBox box(icon == MsgIcon::Error ? QMessageBox::Critical : QMessageBox::Information,
                   QString::fromStdString(title), boxText(text),
                   buttons == MsgButtons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, m_owner);
+  if (!detail.empty()) box.setDetailedText(boxText(detail));
   const int answer = box.exec();
   if (buttons == MsgButtons::Ok) return MsgAnswer::Ok;
   return answer == QMessageBox::Yes ? MsgAnswer::Yes : MsgAnswer::No;
@@ -72,10 +76,9 @@ std::optional<FileDialogResult> QtUi::OpenFile(const FileDialogRequest& r) { ret
 std::optional<FileDialogResult> QtUi::SaveFile(const FileDialogRequest& r) { return runFileDialog(r, true); }
 
 std::optional<uint32_t> QtUi::PickColor(uint32_t initial) {
-  const QColor start(initial & 0xFF, (initial >> 8) & 0xFF, (initial >> 16) & 0xFF);
-  const QColor chosen = QColorDialog::getColor(start, m_owner);
+  const QColor chosen = QColorDialog::getColor(ToQColor(initial), m_owner);
   if (!chosen.isValid()) return std::nullopt;
-  return static_cast<uint32_t>(chosen.red() | (chosen.green() << 8) | (chosen.blue() << 16));
+  return ToColorRef(chosen);
 }
 
 bool QtUi::OpenUrl(const std::string& url) { return QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); }

@@ -14,7 +14,9 @@ class QtUi : public UiSeam {
   // Boxes are owned by the main window once it exists.
   void SetOwner(QWidget* owner) { m_owner = owner; }
 
-  MsgAnswer MessageBox(const std::string& text, const std::string& title, MsgButtons buttons, MsgIcon icon) override;
+  // The detail goes into the box's details, shown on request.
+  MsgAnswer MessageBox(const std::string& text, const std::string& title, MsgButtons buttons, MsgIcon icon,
+                       const std::string& detail = {}) override;
   void ShowMessage(const std::string& text) override;
   void ShowError(const std::string& text) override;
   std::optional<FileDialogResult> OpenFile(const FileDialogRequest& request) override;

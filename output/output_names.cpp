@@ -2,17 +2,14 @@
 
 #include <sys/stat.h>
 
+#include "platform/path_text.h"
+
 namespace tempoink {
 namespace {
 
 bool fileExists(const std::string& path) {
   struct stat st {};
   return ::lstat(path.c_str(), &st) == 0;
-}
-
-std::string namePart(const std::string& path) {
-  std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 std::string jpegExtension(const SaveNameOptions& o) { return o.saveFileExtention == 1 ? ".jpeg" : ".jpg"; }
@@ -36,7 +33,7 @@ std::string MakeDateFileName(TDateTime moment, const SaveNameOptions& o) {
   const DateTimeParts p = DecodeDateTime(moment);
   std::string name = LastDigits(p.year, o.yyyy ? 4 : 2) + LastDigits(p.month, 2) + LastDigits(p.day, 2) + "-" +
                      LastDigits(p.hour, 2) + LastDigits(p.minute, 2) + LastDigits(p.second, 2);
-  return name + (o.jpegQuality == 4 ? ".bmp" : jpegExtension(o));
+  return name + (IsBmpOutput(o.quality) ? ".bmp" : jpegExtension(o));
 }
 
 std::string MakeUniqueFileName(const std::string& name, const std::string& folder, const NameTaken& taken) {
@@ -55,9 +52,9 @@ std::string MakeUniqueFileName(const std::string& name, const std::string& folde
 
 std::string MakeSaveFileName(const std::string& folder, const std::string& sourcePath, bool isBmp, TDateTime stampDate,
                              const SaveNameOptions& o, const NameTaken& taken) {
-  if (o.saveFileName > 1) return MakeUniqueFileName(MakeDateFileName(stampDate, o), folder, taken);
-  const std::string name = namePart(sourcePath);
-  if (o.jpegQuality == 4) return ChangeFileExt(name, ".bmp");
+  if (o.naming == SaveNaming::DateName) return MakeUniqueFileName(MakeDateFileName(stampDate, o), folder, taken);
+  const std::string name = NamePart(sourcePath);
+  if (IsBmpOutput(o.quality)) return ChangeFileExt(name, ".bmp");
   if (isBmp) return ChangeFileExt(name, jpegExtension(o));
   return name;
 }

@@ -4,15 +4,16 @@
 #include <functional>
 #include <string>
 
+#include "output/output_choices.h"
 #include "platform/date_time.h"
 
 namespace tempoink {
 
 struct SaveNameOptions {
-  int saveFileName = 1;       // 0 keep, 1 keep with backup, 2 date name
+  SaveNaming naming = SaveNaming::KeepWithBackup;
   int saveFileExtention = 0;  // 0 ".jpg", 1 ".jpeg"
   bool yyyy = false;          // four-digit year in date names
-  int jpegQuality = 0;        // 4 = BMP output
+  OutputQuality quality = OutputQuality::Auto;
 };
 
 // "000" + n, of it the last `count` characters.

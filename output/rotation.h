@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/bitmap.h"
+#include "platform/pixel_rect.h"
 
 namespace tempoink {
 
@@ -34,11 +35,6 @@ int ComposeOrientation(int first, int then);
 // The transform that undoes one.
 int InverseOrientation(int orientation);
 
-struct PixelRect {
-  int x = 0, y = 0, width = 0, height = 0;
-  bool empty() const { return width <= 0 || height <= 0; }
-  bool operator==(const PixelRect&) const = default;
-};
 // Where a rectangle of the stored picture (w x h) lies once shown by the
 // orientation value.
 PixelRect ShownRect(const PixelRect& stored, int orientation, int w, int h);

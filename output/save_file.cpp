@@ -8,53 +8,39 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <stdexcept>
 
 #include "output/output_names.h"
 #include "platform/file_replace.h"
+#include "platform/path_text.h"
 
 namespace tempoink {
-namespace {
-
-std::string lowerExtension(const std::string& path) {
-  std::size_t dot = path.find_last_of('.');
-  std::size_t slash = path.find_last_of('/');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-  std::string ext = path.substr(dot);
-  for (char& c : ext)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return ext;
-}
-
-}  // namespace
-
-std::optional<int> JpegQualityFor(int jpegQuality, int sourceQuality) {
-  switch (jpegQuality) {
-    case 0:
+std::optional<int> JpegQualityFor(OutputQuality quality, int sourceQuality) {
+  switch (quality) {
+    case OutputQuality::Auto:
       return sourceQuality;
-    case 1:
+    case OutputQuality::Standard:
       return 88;
-    case 2:
+    case OutputQuality::High:
       return 97;
-    case 3:
+    case OutputQuality::Highest:
       return 100;
-    default:
-      return std::nullopt;
+    case OutputQuality::Bmp:
+      break;
   }
+  return std::nullopt;
 }
 
-bool SaveExtensionFits(const std::string& path, int jpegQuality) {
-  const std::string ext = lowerExtension(path);
-  if (jpegQuality == 4) return ext == ".bmp";
+bool SaveExtensionFits(const std::string& path, OutputQuality quality) {
+  const std::string ext = LowerExtension(path);
+  if (IsBmpOutput(quality)) return ext == ".bmp";
   return ext.compare(0, 3, ".jp") == 0 && ext.size() >= 3;
 }
 
 namespace {
 
-void checkJfifOpening(std::span<const uint8_t> encoded) {
+bool opensWithJfif(std::span<const uint8_t> encoded) {
   static const uint8_t kJfifOpening[] = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0x00};
-  if (encoded.size() < 20 || std::memcmp(encoded.data(), kJfifOpening, sizeof kJfifOpening) != 0)
-    throw std::runtime_error("the encoder's output does not begin with a JFIF segment");
+  return encoded.size() >= 20 && std::memcmp(encoded.data(), kJfifOpening, sizeof kJfifOpening) == 0;
 }
 
 std::optional<int64_t> evenSecondsOf(std::optional<TDateTime> fileTime) {
@@ -72,18 +58,19 @@ int64_t FreeSpace(const std::string& folder) {
   return static_cast<int64_t>(vfs.f_bavail) * static_cast<int64_t>(vfs.f_frsize);
 }
 
-bool WriteOutputFile(const std::string& path, std::span<const uint8_t> bytes, std::optional<TDateTime> fileTime,
-                     const std::string& backupPath) {
+WriteResult WriteOutputFile(const std::string& path, std::span<const uint8_t> bytes, std::optional<TDateTime> fileTime,
+                            const std::string& backupPath) {
   return ReplaceFileContents(path, bytes.data(), bytes.size(), {evenSecondsOf(fileTime), backupPath});
 }
 
-bool WriteJpegFile(const std::string& path, std::span<const uint8_t> exifHeader, std::span<const uint8_t> encoded,
-                   const std::vector<std::span<const uint8_t>>& metadata, std::optional<TDateTime> fileTime,
-                   const std::string& backupPath) {
+WriteResult WriteJpegFile(const std::string& path, std::span<const uint8_t> exifHeader,
+                          std::span<const uint8_t> encoded, const std::vector<std::span<const uint8_t>>& metadata,
+                          std::optional<TDateTime> fileTime, const std::string& backupPath) {
   // SOI and the 18-byte JFIF segment: what the comment segment replaces, or
   // what the metadata follows.
   constexpr std::size_t kOpening = 20;
-  if (!exifHeader.empty() || !metadata.empty()) checkJfifOpening(encoded);
+  if ((!exifHeader.empty() || !metadata.empty()) && !opensWithJfif(encoded))
+    return WriteResult::Failed("the encoder's output does not begin with a JFIF segment");
   std::vector<FilePart> parts;
   if (!exifHeader.empty()) {
     parts.push_back({exifHeader.data(), exifHeader.size()});

@@ -8,32 +8,36 @@
 #include <string>
 #include <vector>
 
+#include "output/output_choices.h"
 #include "platform/bitmap.h"
 #include "platform/date_time.h"
+#include "platform/file_replace.h"
+#include "platform/version.h"
 
 namespace tempoink {
 
 // FF FE 00 12 "Tempoink v0.32 ": written over the first 19 bytes of the
 // encoder's output when the Exif header goes in front of it.
-inline constexpr char kStampComment[] = "\xFF\xFE\x00\x12Tempoink v0.32 ";
+inline constexpr char kStampComment[] = "\xFF\xFE\x00\x12Tempoink v" TEMPOINK_VERSION " ";
 inline constexpr std::size_t kStampCommentSize = 19;
+static_assert(sizeof kStampComment == kStampCommentSize + 1, "the comment segment holds 15 characters");
 
-// Quality for JPEG.Quality 0..3 (0 = the source's own); nothing for 4 (BMP).
-std::optional<int> JpegQualityFor(int jpegQuality, int sourceQuality);
+// The JPEG quality of the output (Auto: the source's own); nothing for BMP.
+std::optional<int> JpegQualityFor(OutputQuality quality, int sourceQuality);
 
-// The extension of path fits the output: ".bmp" for 4, ".jp*" otherwise.
-bool SaveExtensionFits(const std::string& path, int jpegQuality);
+// The extension of path fits the output: ".bmp" for BMP, ".jp*" otherwise.
+bool SaveExtensionFits(const std::string& path, OutputQuality quality);
 
 // Writes a JPEG save: with the source's Exif header, the header, the stamp
 // comment over the encoder's first 19 bytes and the rest of the encoder's
 // output; without it, the encoder's output. The metadata segments (colour
 // profile, XMP, IPTC) go in unchanged and in their order right after the
 // comment segment (or the encoder's SOI and JFIF segment); without any, the
-// file is exactly the plain layout. Throws std::runtime_error when the
+// file is exactly the plain layout. Fails, writing nothing, when the
 // encoder's output does not open with SOI and a JFIF segment.
-bool WriteJpegFile(const std::string& path, std::span<const uint8_t> exifHeader, std::span<const uint8_t> encoded,
-                   const std::vector<std::span<const uint8_t>>& metadata, std::optional<TDateTime> fileTime,
-                   const std::string& backupPath = {});
+WriteResult WriteJpegFile(const std::string& path, std::span<const uint8_t> exifHeader,
+                          std::span<const uint8_t> encoded, const std::vector<std::span<const uint8_t>>& metadata,
+                          std::optional<TDateTime> fileTime, const std::string& backupPath = {});
 
 // Free bytes of the file system that holds folder; -1 when there is none.
 int64_t FreeSpace(const std::string& folder);
@@ -43,7 +47,7 @@ int64_t FreeSpace(const std::string& folder);
 // it in place. With a backup path, the file that was at path stays there
 // under that name. On failure the old file is untouched and nothing stray
 // stays; a write-protected file is never replaced.
-bool WriteOutputFile(const std::string& path, std::span<const uint8_t> bytes, std::optional<TDateTime> fileTime,
-                     const std::string& backupPath = {});
+WriteResult WriteOutputFile(const std::string& path, std::span<const uint8_t> bytes, std::optional<TDateTime> fileTime,
+                            const std::string& backupPath = {});
 
 }  // namespace tempoink

@@ -10,6 +10,7 @@
 #include "photoinfo/number_text.h"
 #include "photoinfo/reading_state.h"
 #include "platform/file_read.h"
+#include "platform/path_text.h"
 
 namespace tempoink {
 
@@ -64,15 +65,11 @@ bool UsesFileTime(uint8_t kind) {
   }
 }
 
-bool HasBmpExtension(const std::string& path) {
-  std::size_t slash = path.find_last_of('/');
-  std::size_t dot = path.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
-  std::string ext = path.substr(dot);
-  for (char& c : ext)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return ext == ".BMP";
+PhotoFormat PhotoFormatOf(const std::string& path) {
+  return LowerExtension(path) == ".bmp" ? PhotoFormat::Bmp : PhotoFormat::Jpeg;
 }
+
+bool HasBmpExtension(const std::string& path) { return PhotoFormatOf(path) == PhotoFormat::Bmp; }
 
 DscDetection DetectDscInfo(const HeadWindow& w, bool isBmp) {
   ReadingState s(w);
@@ -95,6 +92,34 @@ DscDetection DetectDscInfo(const HeadWindow& w, bool isBmp) {
   return {s.record, s.exifHeaderSize, s.orientationAt, s.bigEndian};
 }
 
+namespace {
+
+// The record of a detection: the Exif header copied out of `header` (the
+// file's first bytes as far as they were read; `headerShort` says why it
+// is too short), the file time for the kinds that take it, the kind text.
+TDscData completeRecord(const DscDetection& found, std::span<const uint8_t> header, std::optional<TDateTime> fileTime,
+                        std::vector<uint8_t>* exifHeader, ExifOrientationField* orientation,
+                        const std::string& headerShort) {
+  TDscData record = found.data;
+  if (found.exifHeaderSize >= 0) {
+    // The header is kept for saving, which writes it in front of the stamped
+    // photo; a short file is an error, never a partial header.
+    const std::size_t size = static_cast<std::size_t>(found.exifHeaderSize);
+    if (header.size() < size) throw DscReadError(headerShort);
+    if (exifHeader) exifHeader->assign(header.begin(), header.begin() + static_cast<std::ptrdiff_t>(size));
+    // Only a value inside the copy can be set there.
+    if (orientation && found.orientationAt >= 0 && found.orientationAt + 2 <= found.exifHeaderSize)
+      *orientation = {found.orientationAt, found.bigEndian};
+  }
+  if (UsesFileTime(record.Kind)) record.ShotDate = fileTime.value_or(0);
+  record.KindText = DscKindTexts[record.Kind];
+  return record;
+}
+
+constexpr const char* kHeaderPastTheEnd = "the Exif segment runs past the end of the file";
+
+}  // namespace
+
 TDscData ReadDscInfo(const std::string& path, std::vector<uint8_t>* exifHeader, ExifOrientationField* orientation) {
   if (exifHeader) exifHeader->clear();
   if (orientation) *orientation = {};
@@ -105,25 +130,22 @@ TDscData ReadDscInfo(const std::string& path, std::vector<uint8_t>* exifHeader, 
     got = std::fread(head.data(), 1, head.size(), f.get());
     if (std::ferror(f.get())) throw DscReadError(path + ": " + std::strerror(errno));
   }
-  HeadWindow window(head.data(), got);
-  DscDetection found = DetectDscInfo(window, HasBmpExtension(path));
-  TDscData record = found.data;
-
+  const DscDetection found = DetectDscInfo(HeadWindow(head.data(), got), HasBmpExtension(path));
+  std::vector<uint8_t> copy;
   if (found.exifHeaderSize >= 0) {
-    // The header is kept for saving, which writes it in front of the stamped
-    // photo; a short file is an error, never a partial header.
-    std::vector<uint8_t> copy(static_cast<std::size_t>(found.exifHeaderSize));
+    copy.resize(static_cast<std::size_t>(found.exifHeaderSize));
     FilePtr f = openForReading(path);
-    if (std::fread(copy.data(), 1, copy.size(), f.get()) != copy.size())
-      throw DscReadError(path + ": the Exif segment runs past the end of the file");
-    if (exifHeader) *exifHeader = std::move(copy);
-    // Only a value inside the copy can be set there.
-    if (orientation && found.orientationAt >= 0 && found.orientationAt + 2 <= found.exifHeaderSize)
-      *orientation = {found.orientationAt, found.bigEndian};
+    copy.resize(std::fread(copy.data(), 1, copy.size(), f.get()));
   }
-  if (UsesFileTime(record.Kind)) record.ShotDate = FileDosDateTime(path).value_or(0);
-  record.KindText = DscKindTexts[record.Kind];
-  return record;
+  return completeRecord(found, copy, FileDosDateTime(path), exifHeader, orientation, path + ": " + kHeaderPastTheEnd);
+}
+
+TDscData ReadDscInfoFromBytes(std::span<const uint8_t> file, PhotoFormat format, std::optional<TDateTime> fileTime,
+                              std::vector<uint8_t>* exifHeader, ExifOrientationField* orientation) {
+  if (exifHeader) exifHeader->clear();
+  if (orientation) *orientation = {};
+  const DscDetection found = DetectDscInfo(HeadWindow(file.data(), file.size()), format == PhotoFormat::Bmp);
+  return completeRecord(found, file, fileTime, exifHeader, orientation, kHeaderPastTheEnd);
 }
 
 }  // namespace tempoink

@@ -3,12 +3,15 @@
 // reads its shooting date and data.
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "photoinfo/dsc_data.h"
 #include "photoinfo/head_window.h"
+#include "photoinfo/photo_format.h"
 
 namespace tempoink {
 
@@ -49,6 +52,14 @@ bool UsesFileTime(uint8_t kind);
 // cannot be opened or read, or is shorter than its Exif header claims.
 TDscData ReadDscInfo(const std::string& path, std::vector<uint8_t>* exifHeader = nullptr,
                      ExifOrientationField* orientation = nullptr);
+
+// The same read of a file already in memory (`file` holds it from its first
+// byte, at least through its Exif segment), dated by `fileTime` (the file's
+// last-write time as a DOS date-time) where its kind takes the file's time.
+// Throws DscReadError, without the path, when the file is shorter than its
+// Exif header claims.
+TDscData ReadDscInfoFromBytes(std::span<const uint8_t> file, PhotoFormat format, std::optional<TDateTime> fileTime,
+                              std::vector<uint8_t>* exifHeader = nullptr, ExifOrientationField* orientation = nullptr);
 
 // The extension test shared with the loader: ".BMP" in any letter case.
 bool HasBmpExtension(const std::string& path);

@@ -4,15 +4,28 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace tempoink {
 namespace {
 
+std::atomic<int> g_failWrites{0};
+
+std::string systemError(int error) { return std::strerror(error); }
+
+// "what: the system's words" for the errno of the call that just failed.
+std::string failed(const std::string& what) { return what + ": " + systemError(errno); }
+
 bool writeAll(int fd, const char* p, std::size_t n) {
+  if (const int error = g_failWrites.load(); error != 0) {
+    errno = error;
+    return false;
+  }
   while (n > 0) {
     ssize_t w = ::write(fd, p, n);
     if (w < 0) {
@@ -34,6 +47,7 @@ std::string folderOf(const std::string& path) {
 // writing leaves nothing behind), then under a short temporary name beside
 // its target, ready to be renamed or linked into place. Where the file
 // system has no unnamed files, a named temporary is used from the start.
+// Each step that fails says why in error().
 class TempFile {
  public:
   explicit TempFile(const std::string& folder) : m_folder(folder) {
@@ -45,7 +59,10 @@ class TempFile {
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     m_fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (m_fd >= 0) m_name = name.data();
+    if (m_fd >= 0)
+      m_name = name.data();
+    else
+      m_error = failed("cannot create a file in " + folder);
   }
   ~TempFile() {
     if (m_fd >= 0) ::close(m_fd);
@@ -56,10 +73,30 @@ class TempFile {
 
   bool ok() const { return m_fd >= 0; }
   int fd() const { return m_fd; }
+  const std::string& error() const { return m_error; }
+
+  bool write(const char* data, std::size_t size) {
+    if (writeAll(m_fd, data, size)) return true;
+    m_error = failed("cannot write into " + m_folder);
+    return false;
+  }
+  bool setMode(mode_t mode) {
+    if (::fchmod(m_fd, mode) == 0) return true;
+    m_error = failed("cannot set the permissions of the new file in " + m_folder);
+    return false;
+  }
+  bool setTimes(const struct timespec times[2]) {
+    if (::futimens(m_fd, times) == 0) return true;
+    m_error = failed("cannot set the time of the new file in " + m_folder);
+    return false;
+  }
 
   // Flushes the content and gives the file its temporary name.
   bool finish() {
-    if (::fsync(m_fd) != 0) return false;
+    if (::fsync(m_fd) != 0) {
+      m_error = failed("cannot write into " + m_folder);
+      return false;
+    }
     if (m_name.empty()) {
       const std::string proc = "/proc/self/fd/" + std::to_string(m_fd);
       for (int attempt = 0; attempt < 100 && m_name.empty(); ++attempt) {
@@ -67,21 +104,31 @@ class TempFile {
         std::snprintf(suffix, sizeof suffix, ".tempoink-%06x",
                       static_cast<unsigned>((::getpid() * 7919u + attempt * 104729u + std::rand()) & 0xFFFFFF));
         const std::string candidate = m_folder + suffix;
-        if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
           m_name = candidate;
-        else if (errno != EEXIST)
+        } else if (errno != EEXIST) {
+          m_error = failed("cannot name the new file in " + m_folder);
           return false;
+        }
       }
-      if (m_name.empty()) return false;
+      if (m_name.empty()) {
+        m_error = "cannot name the new file in " + m_folder + ": no free temporary name";
+        return false;
+      }
     }
     const int fd = m_fd;
     m_fd = -1;
-    return ::close(fd) == 0;
+    if (::close(fd) == 0) return true;
+    m_error = failed("cannot write into " + m_folder);
+    return false;
   }
 
   // Renames the finished file to path (replacing what is there).
   bool renameTo(const std::string& path) {
-    if (::rename(m_name.c_str(), path.c_str()) != 0) return false;
+    if (::rename(m_name.c_str(), path.c_str()) != 0) {
+      m_error = failed("cannot put the new file in place of " + path);
+      return false;
+    }
     m_name.clear();
     return true;
   }
@@ -91,56 +138,67 @@ class TempFile {
  private:
   std::string m_folder;
   std::string m_name;
+  std::string m_error;
   int m_fd = -1;
 };
 
-bool copyFileAs(const std::string& path, const std::string& copy) {
+// A complete copy of path under the name copy; the reason when it fails.
+WriteResult copyFileAs(const std::string& path, const std::string& copy) {
   const int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return false;
+  if (in < 0) return WriteResult::Failed(failed("cannot read " + path));
   struct stat st {};
   TempFile out(folderOf(copy));
-  bool ok = out.ok() && ::fstat(in, &st) == 0;
+  if (!out.ok()) {
+    ::close(in);
+    return WriteResult::Failed(out.error());
+  }
+  std::string error;
+  if (::fstat(in, &st) != 0) error = failed("cannot read " + path);
   std::vector<char> buffer(1 << 20);
-  while (ok) {
+  while (error.empty()) {
     const ssize_t n = ::read(in, buffer.data(), buffer.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = n == 0;
-      break;
-    }
-    ok = writeAll(out.fd(), buffer.data(), static_cast<std::size_t>(n));
+    if (n < 0) error = failed("cannot read " + path);
+    if (n <= 0) break;
+    if (!out.write(buffer.data(), static_cast<std::size_t>(n))) error = out.error();
   }
   ::close(in);
-  if (ok) {
+  if (error.empty()) {
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    ok = ::fchmod(out.fd(), st.st_mode & 07777) == 0 && ::futimens(out.fd(), times) == 0;
+    if (!out.setMode(st.st_mode & 07777) || !out.setTimes(times) || !out.finish()) error = out.error();
   }
-  return ok && out.finish() && out.linkTo(copy);
+  if (error.empty() && !out.linkTo(copy)) error = failed("cannot keep " + path + " as " + copy);
+  return error.empty() ? WriteResult{} : WriteResult::Failed(error);
 }
 
 // Keeps the file at path also under the name copy: a hard link, or a
 // complete copy where links are not possible. Never replaces a file there.
-bool keepFileAs(const std::string& path, const std::string& copy) {
-  if (::link(path.c_str(), copy.c_str()) == 0) return true;
-  if (errno == EEXIST || errno == ENOENT) return false;
+WriteResult keepFileAs(const std::string& path, const std::string& copy) {
+  if (::link(path.c_str(), copy.c_str()) == 0) return {};
+  if (errno == EEXIST || errno == ENOENT) return WriteResult::Failed(failed("cannot keep " + path + " as " + copy));
   // File systems without hard links (or with their count at its limit).
   return copyFileAs(path, copy);
 }
 
 }  // namespace
 
-bool ReplaceFileContents(const std::string& path, const void* data, std::size_t size, const ReplaceOptions& options) {
+ScopedWriteFailure::ScopedWriteFailure(int error) : m_previous(g_failWrites.exchange(error)) {}
+ScopedWriteFailure::~ScopedWriteFailure() { g_failWrites.store(m_previous); }
+
+WriteResult ReplaceFileContents(const std::string& path, const void* data, std::size_t size,
+                                const ReplaceOptions& options) {
   const FilePart part{data, size};
   return ReplaceFileParts(path, std::span<const FilePart>(&part, 1), options);
 }
 
-bool ReplaceFileParts(const std::string& path, std::span<const FilePart> parts, const ReplaceOptions& options) {
+WriteResult ReplaceFileParts(const std::string& path, std::span<const FilePart> parts, const ReplaceOptions& options) {
   // Keep the permissions of the file being replaced; a new file gets the
   // usual ones for the user's umask. A write-protected file stays as it is:
   // the check is on the mode, so it holds for root too.
   struct stat st {};
   const bool exists = ::stat(path.c_str(), &st) == 0;
-  if (exists && (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0)) return false;
+  if (exists && !S_ISREG(st.st_mode)) return WriteResult::Failed(path + " is not a regular file");
+  if (exists && (st.st_mode & S_IWUSR) == 0) return WriteResult::Failed(path + " is write-protected");
   mode_t mode = 0666;
   if (exists) {
     mode = st.st_mode & 07777;
@@ -151,25 +209,28 @@ bool ReplaceFileParts(const std::string& path, std::span<const FilePart> parts, 
   }
 
   TempFile temp(folderOf(path));
-  if (!temp.ok()) return false;
+  if (!temp.ok()) return WriteResult::Failed(temp.error());
   bool ok = true;
-  for (const FilePart& part : parts) ok = ok && writeAll(temp.fd(), static_cast<const char*>(part.data), part.size);
-  ok = ok && ::fchmod(temp.fd(), mode) == 0;
+  for (const FilePart& part : parts) ok = ok && temp.write(static_cast<const char*>(part.data), part.size);
+  ok = ok && temp.setMode(mode);
   if (ok && options.mtime) {
     const struct timespec times[2] = {{static_cast<time_t>(*options.mtime), 0},
                                       {static_cast<time_t>(*options.mtime), 0}};
-    ok = ::futimens(temp.fd(), times) == 0;
+    ok = temp.setTimes(times);
   }
   ok = ok && temp.finish();
-  if (!ok) return false;
+  if (!ok) return WriteResult::Failed(temp.error());
 
   // The backup is made only now that the new content is complete, and the
   // original never leaves its name: it gains a second one.
   const bool backup = exists && !options.backupPath.empty();
-  if (backup && !keepFileAs(path, options.backupPath)) return false;
-  if (temp.renameTo(path)) return true;
+  if (backup) {
+    WriteResult kept = keepFileAs(path, options.backupPath);
+    if (!kept) return kept;
+  }
+  if (temp.renameTo(path)) return {};
   if (backup) ::unlink(options.backupPath.c_str());
-  return false;
+  return WriteResult::Failed(temp.error());
 }
 
 }  // namespace tempoink

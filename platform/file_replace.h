@@ -28,12 +28,37 @@ struct ReplaceOptions {
   std::string backupPath;
 };
 
-// True when the whole content is in place at path. On failure the old file
+// Whether a file was written, and if not why: the step that failed, the path
+// it worked on and the system's own words for the error ("cannot write into
+// /photos/: No space left on device").
+struct WriteResult {
+  bool ok = true;
+  std::string reason;
+  explicit operator bool() const { return ok; }
+  static WriteResult Failed(std::string reason) { return {false, std::move(reason)}; }
+};
+
+// The whole content in place at path, or why not. On failure the old file
 // (if any) is untouched and no temporary file or new backup is left behind.
 // A file whose mode gives its owner no write permission is never replaced,
 // whoever runs the program.
-bool ReplaceFileParts(const std::string& path, std::span<const FilePart> parts, const ReplaceOptions& options = {});
-bool ReplaceFileContents(const std::string& path, const void* data, std::size_t size,
-                         const ReplaceOptions& options = {});
+WriteResult ReplaceFileParts(const std::string& path, std::span<const FilePart> parts,
+                             const ReplaceOptions& options = {});
+WriteResult ReplaceFileContents(const std::string& path, const void* data, std::size_t size,
+                                const ReplaceOptions& options = {});
+
+// While one lives, every write of a replacement fails with the error given
+// (ENOSPC stands in for a full disk): the failure paths can be tried without
+// filling a disk.
+class ScopedWriteFailure {
+ public:
+  explicit ScopedWriteFailure(int error);
+  ~ScopedWriteFailure();
+  ScopedWriteFailure(const ScopedWriteFailure&) = delete;
+  ScopedWriteFailure& operator=(const ScopedWriteFailure&) = delete;
+
+ private:
+  int m_previous;
+};
 
 }  // namespace tempoink

@@ -194,16 +194,16 @@ JpegImage JpegImage::FromFile(const std::string& path) {
   }
   ::close(fd);
   if (failed) throw JpegError("cannot read " + path);
-  return fromBuffer(std::move(bytes), size);
+  return FromBuffer(std::move(bytes), size);
 }
 
 JpegImage JpegImage::FromBytes(std::vector<uint8_t> bytes) {
   PixelBuffer copy(bytes.size(), false);
   if (!bytes.empty()) std::memcpy(copy.data(), bytes.data(), bytes.size());
-  return fromBuffer(std::move(copy), bytes.size());
+  return FromBuffer(std::move(copy), bytes.size());
 }
 
-JpegImage JpegImage::fromBuffer(PixelBuffer bytes, std::size_t size) {
+JpegImage JpegImage::FromBuffer(PixelBuffer bytes, std::size_t size) {
   if (size == 0) throw JpegError("Empty input file");
   JpegImage image;
   readHeader(bytes.data(), size, image.m_layout);

@@ -41,6 +41,9 @@ class JpegImage {
   static JpegImage FromFile(const std::string& path);
   // Takes the bytes and reads the header. Throws JpegError.
   static JpegImage FromBytes(std::vector<uint8_t> bytes);
+  // Takes the first `size` bytes of a buffer (a file as read) and reads the
+  // header. Throws JpegError.
+  static JpegImage FromBuffer(PixelBuffer bytes, std::size_t size);
 
   int Width() const { return m_layout.width; }
   int Height() const { return m_layout.height; }
@@ -54,7 +57,6 @@ class JpegImage {
   Bitmap Decode(int scale = 1) const;
 
  private:
-  static JpegImage fromBuffer(PixelBuffer bytes, std::size_t size);
   PixelBuffer m_bytes;  // large files get the same huge-page memory as pixels
   std::size_t m_size = 0;
   JpegLayout m_layout;

@@ -213,7 +213,7 @@ struct Freed {
 
 }  // namespace
 
-JpegRect AlignToMcus(const JpegRect& r, const JpegLayout& l) {
+PixelRect AlignToMcus(const PixelRect& r, const JpegLayout& l) {
   const int x0 = std::clamp(r.x, 0, l.width), y0 = std::clamp(r.y, 0, l.height);
   const int x1 = std::clamp(r.x + r.width, 0, l.width), y1 = std::clamp(r.y + r.height, 0, l.height);
   if (x1 <= x0 || y1 <= y0) return {};
@@ -223,7 +223,7 @@ JpegRect AlignToMcus(const JpegRect& r, const JpegLayout& l) {
   return {ax, ay, bx - ax, by - ay};
 }
 
-EncodedJpeg RestampRegion(std::span<const uint8_t> jpeg, const JpegRect& region,
+EncodedJpeg RestampRegion(std::span<const uint8_t> jpeg, const PixelRect& region,
                           const std::function<void(Bitmap&)>& change, const std::function<void()>& sourceRead) {
   std::string message;
   Source source;

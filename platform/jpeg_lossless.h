@@ -10,15 +10,12 @@
 
 #include "platform/bitmap.h"
 #include "platform/jpeg_codec.h"
+#include "platform/pixel_rect.h"
 
 namespace tempoink {
 
-// A rectangle of the picture, in pixels.
-struct JpegRect {
-  int x = 0, y = 0, width = 0, height = 0;
-};
 // The rectangle grown to whole MCUs and cut to the picture.
-JpegRect AlignToMcus(const JpegRect& r, const JpegLayout& layout);
+PixelRect AlignToMcus(const PixelRect& r, const JpegLayout& layout);
 
 // Re-encodes the MCU-aligned rectangle `region` of a YCbCr JPEG: `change`
 // receives the rectangle decoded (24 bits, BGR, its own size) and alters it;
@@ -29,7 +26,7 @@ JpegRect AlignToMcus(const JpegRect& r, const JpegLayout& layout);
 // given, is called once the source's bytes are no longer needed (its
 // coefficients are read), so they can be let go before the new stream is
 // written. Throws JpegError (also for a source that is not 3-component YCbCr).
-EncodedJpeg RestampRegion(std::span<const uint8_t> jpeg, const JpegRect& region,
+EncodedJpeg RestampRegion(std::span<const uint8_t> jpeg, const PixelRect& region,
                           const std::function<void(Bitmap&)>& change, const std::function<void()>& sourceRead = {});
 
 }  // namespace tempoink

@@ -2,14 +2,12 @@
 // The one way the program talks to the user outside its own windows: message
 // boxes and file dialogs. The desktop program answers through real dialogs,
 // a run without a display through standard error, and tests with scripted
-// replies. Texts are UTF-8.
+// replies (tests/support/scripted_ui.h). Texts are UTF-8.
 
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <ostream>
 #include <string>
-#include <vector>
 
 namespace tempoink {
 
@@ -34,8 +32,12 @@ struct FileDialogResult {
 class UiSeam {
  public:
   virtual ~UiSeam() = default;
-  // A modal box with a title, an icon and OK or Yes/No buttons.
-  virtual MsgAnswer MessageBox(const std::string& text, const std::string& title, MsgButtons buttons, MsgIcon icon) = 0;
+  // A modal box with a title, an icon and OK or Yes/No buttons. The text is
+  // the program's own message; the detail, when there is one, says why in
+  // the words of the library or the system that failed ("Corrupt JPEG data:
+  // bad Huffman code"), and is shown apart from it.
+  virtual MsgAnswer MessageBox(const std::string& text, const std::string& title, MsgButtons buttons, MsgIcon icon,
+                               const std::string& detail = {}) = 0;
   // The plain notice, titled with the application title.
   virtual void ShowMessage(const std::string& text) = 0;
   // The general error box for a failure the command does not handle itself.
@@ -48,12 +50,14 @@ class UiSeam {
   virtual bool OpenUrl(const std::string& url) = 0;
 };
 
-// For a run that nobody watches: every message goes to the stream, a question
-// is answered No and a file dialog is cancelled, so nothing can wait forever.
+// For a run that nobody watches: every message goes to the stream (its detail
+// in brackets after it), a question is answered No and a file dialog is
+// cancelled, so nothing can wait forever.
 class StreamUi : public UiSeam {
  public:
   explicit StreamUi(std::ostream& out) : m_out(out) {}
-  MsgAnswer MessageBox(const std::string& text, const std::string& title, MsgButtons buttons, MsgIcon icon) override;
+  MsgAnswer MessageBox(const std::string& text, const std::string& title, MsgButtons buttons, MsgIcon icon,
+                       const std::string& detail = {}) override;
   void ShowMessage(const std::string& text) override;
   void ShowError(const std::string& text) override;
   std::optional<FileDialogResult> OpenFile(const FileDialogRequest& request) override;
@@ -63,36 +67,6 @@ class StreamUi : public UiSeam {
 
  private:
   std::ostream& m_out;
-};
-
-// Records what was shown and answers from queues (tests).
-class ScriptedUi : public UiSeam {
- public:
-  struct Shown {
-    std::string kind;  // "box", "message", "error", "open", "save"
-    std::string text;  // the message text, or the dialog's initial folder
-    std::string title;
-    MsgButtons buttons = MsgButtons::Ok;
-    MsgIcon icon = MsgIcon::Information;
-    FileDialogRequest request;
-  };
-  std::vector<Shown> shown;
-  std::deque<MsgAnswer> answers;                            // for Yes/No boxes; No when empty
-  std::deque<std::optional<FileDialogResult>> fileAnswers;  // cancelled when empty
-  std::deque<std::optional<uint32_t>> colorAnswers;         // cancelled when empty
-  bool browserAvailable = true;
-  std::vector<std::string> openedUrls;
-
-  MsgAnswer MessageBox(const std::string& text, const std::string& title, MsgButtons buttons, MsgIcon icon) override;
-  void ShowMessage(const std::string& text) override;
-  void ShowError(const std::string& text) override;
-  std::optional<FileDialogResult> OpenFile(const FileDialogRequest& request) override;
-  std::optional<FileDialogResult> SaveFile(const FileDialogRequest& request) override;
-  std::optional<uint32_t> PickColor(uint32_t initial) override;
-  bool OpenUrl(const std::string& url) override;
-
- private:
-  std::optional<FileDialogResult> nextFile(const char* kind, const FileDialogRequest& request);
 };
 
 }  // namespace tempoink

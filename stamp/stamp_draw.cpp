@@ -14,8 +14,6 @@
 namespace tempoink {
 namespace {
 
-QColor toQColor(ColorRef c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
-
 // The text rasterised once as coverage (alpha 0..255), with room around the
 // cell for glyphs that reach past it (italics, bearings). Every drawing of
 // the stamp blends this mask at an offset: one rasterisation instead of up
@@ -83,6 +81,12 @@ void fillCell(Bitmap& target, const TextMask& m, int x, int y, QColor colour) {
 
 }  // namespace
 
+QColor ToQColor(ColorRef c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+ColorRef ToColorRef(const QColor& c) {
+  return Rgb(static_cast<uint8_t>(c.red()), static_cast<uint8_t>(c.green()), static_cast<uint8_t>(c.blue()));
+}
+
 QFont MakeQFont(const StampFont& font) {
   QFont f(QString::fromStdString(AnsiToUtf8(font.Name, kShiftJisCharset)));
   f.setPixelSize(std::max(1, font.EmPixels()));
@@ -115,13 +119,13 @@ void DrawColorStamp(const std::string& text, Bitmap& target, const StampFont& fo
   const bool outline = aroundSlot != kSlotNone && aroundSlot >= 0 && aroundSlot < kPaletteSize;
   // With an outline, its first drawing (at x, y) fills the cell; without
   // one, the body's drawing (at x + 1, y + 1) does.
-  if (background) fillCell(target, mask, outline ? x : x + 1, outline ? y : y + 1, toQColor(palette[backSlot]));
+  if (background) fillCell(target, mask, outline ? x : x + 1, outline ? y : y + 1, ToQColor(palette[backSlot]));
   if (outline) {
-    const QColor colour = toQColor(palette[aroundSlot]);
+    const QColor colour = ToQColor(palette[aroundSlot]);
     for (int dx = 0; dx <= 2; ++dx)
       for (int dy = 0; dy <= 2; ++dy) blendMask(target, mask, x + dx, y + dy, colour);
   }
-  blendMask(target, mask, x + 1, y + 1, toQColor(font.Color));
+  blendMask(target, mask, x + 1, y + 1, ToQColor(font.Color));
 }
 
 void DrawEmbossStamp(const std::string& text, Bitmap& target, const StampFont& font, int x, int y, int strength) {
@@ -160,7 +164,7 @@ void DrawEmbossStamp(const std::string& text, Bitmap& target, const StampFont& f
 
 void DrawStamp(const std::string& text, Bitmap& target, const StampFont& font, int backSlot, int aroundSlot, int x,
                int y, const StampStyle& style) {
-  if (style.style2Page == 0)
+  if (style.look == StampLook::Coloured)
     DrawColorStamp(text, target, font, backSlot, aroundSlot, x, y, style.palette);
   else
     DrawEmbossStamp(text, target, font, x, y, style.emboss);
@@ -171,13 +175,13 @@ void DrawStampPlan(const StampPlan& plan, Bitmap& target, int offsetX, int offse
             plan.style);
 }
 
-StampRect StampBounds(const StampPlan& plan) {
+PixelRect StampBounds(const StampPlan& plan) {
   // As the drawing blends its mask: the cell with a margin around it, at
   // offsets 0 to 2 (outline and body), or the emboss work area.
   const QFontMetrics fm(MakeQFont(plan.font));
   const int w = fm.horizontalAdvance(QString::fromStdString(AnsiToUtf8(plan.text, plan.font.Charset)));
   const int h = fm.height();
-  if (plan.style.style2Page != 0) return {plan.x, plan.y, w + 2, h + 2};
+  if (plan.style.look != StampLook::Coloured) return {plan.x, plan.y, w + 2, h + 2};
   const int margin = h / 2 + 2;
   return {plan.x - margin, plan.y - margin, w + 2 * margin + 3, h + 2 * margin + 3};
 }

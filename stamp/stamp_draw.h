@@ -6,17 +6,24 @@
 #include <string>
 
 #include "platform/bitmap.h"
+#include "platform/pixel_rect.h"
+#include "stamp/stamp_choices.h"
 #include "stamp/stamp_font.h"
 
+class QColor;
 class QFont;
 
 namespace tempoink {
 
 struct StampStyle {
-  int style2Page = 0;  // 0 coloured, 1 embossed
-  int emboss = 5;      // relief strength 1..9
+  StampLook look = StampLook::Coloured;
+  int emboss = 5;  // relief strength 1..9
   StampPalette palette;
 };
+
+// A colour value as Qt's colour, and back.
+QColor ToQColor(ColorRef color);
+ColorRef ToColorRef(const QColor& color);
 
 // The font as drawn: its em size in pixels at 96 dots per inch.
 QFont MakeQFont(const StampFont& font);
@@ -49,9 +56,6 @@ void DrawStampPlan(const StampPlan& plan, Bitmap& target, int offsetX = 0, int o
 
 // The part of the target that drawing the stamp may change (it may reach
 // past the target's edges).
-struct StampRect {
-  int x = 0, y = 0, width = 0, height = 0;
-};
-StampRect StampBounds(const StampPlan& plan);
+PixelRect StampBounds(const StampPlan& plan);
 
 }  // namespace tempoink

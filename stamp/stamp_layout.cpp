@@ -1,9 +1,11 @@
 #include "stamp/stamp_layout.h"
 
+#include "stamp/stamp_font.h"
+
 namespace tempoink {
 
 bool CanShowComment(const std::string& comment, int charset) {
-  if (comment.empty() || charset == 128) return true;
+  if (comment.empty() || charset == kShiftJisCharset) return true;
   for (unsigned char c : comment)
     if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xEF)) return false;
   return true;
@@ -18,11 +20,11 @@ RotationCommand TakeRotationCommand(std::string& comment) {
 }
 
 std::string ComposeStampLine(const std::string& stampText, bool withShootingInfo, const std::string& shootingInfo,
-                             int charset, const std::string& comment, int position) {
+                             int charset, const std::string& comment, StampCorner corner) {
   std::string line = stampText;
   if (withShootingInfo) {
     std::string info = shootingInfo;
-    if (charset != 128) {
+    if (charset != kShiftJisCharset) {
       const std::size_t pm = info.find("\x81\x7D");
       if (pm != std::string::npos) info.replace(pm, 2, 1, static_cast<char>(0xB1));
     }
@@ -30,10 +32,9 @@ std::string ComposeStampLine(const std::string& stampText, bool withShootingInfo
     line += info;
   }
   if (!comment.empty()) {
-    const bool rightCorner = position == 1 || position == 3;
     if (stampText.empty()) {
       line = comment;
-    } else if (rightCorner) {
+    } else if (IsRightCorner(corner)) {
       line = std::string(comment).append("  ").append(line);
     } else {
       line.append("  ").append(comment);
@@ -60,10 +61,10 @@ Margins StampMargins(int unit, int h0, int lrChar, int tbChar, int lrMm, int tbM
   }
 }
 
-Point StampPosition(int position, int width, int height, int textWidth, int h0, Margins m) {
-  if (position > 3) return {(width - textWidth) / 2, (height - h0) / 2};
-  const bool left = position == 0 || position == 2;
-  const bool top = position == 0 || position == 1;
+Point StampPosition(StampCorner corner, int width, int height, int textWidth, int h0, Margins m) {
+  if (corner == StampCorner::Centre) return {(width - textWidth) / 2, (height - h0) / 2};
+  const bool left = IsLeftCorner(corner);
+  const bool top = IsTopCorner(corner);
   return {left ? m.mx : width - textWidth - m.mx, top ? m.my : height - h0 - m.my};
 }
 

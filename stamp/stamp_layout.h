@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "stamp/stamp_choices.h"
+
 namespace tempoink {
 
 // True when the font's character set can show the comment: always for
@@ -17,11 +19,11 @@ enum class RotationCommand { None, Right, Left };
 RotationCommand TakeRotationCommand(std::string& comment);
 
 // The stamp line from the date text, the shooting information (when asked
-// for) and the comment, by the corner: right-hand corners (1, 3) put the
-// comment first. For a non-Japanese font the first "±" (CP932) of the
+// for) and the comment, by the corner: right-hand corners put the comment
+// first. For a non-Japanese font the first "±" (CP932) of the
 // shooting information becomes the Western 0xB1.
 std::string ComposeStampLine(const std::string& stampText, bool withShootingInfo, const std::string& shootingInfo,
-                             int charset, const std::string& comment, int position);
+                             int charset, const std::string& comment, StampCorner corner);
 
 // n + 1 blanks for an italic font, n = width of "0" / width of " ", at most 4.
 std::string ItalicPadding(int zeroWidth, int blankWidth);
@@ -35,7 +37,8 @@ Margins StampMargins(int unit, int h0, int lrChar, int tbChar, int lrMm, int tbM
 struct Point {
   int x = 0, y = 0;
 };
-// Top-left of the stamp line for a corner (0..3) or the centre (above 3).
-Point StampPosition(int position, int width, int height, int textWidth, int h0, Margins m);
+// Top-left of the stamp line for a corner, or the centre (where the margins
+// are not used).
+Point StampPosition(StampCorner corner, int width, int height, int textWidth, int h0, Margins m);
 
 }  // namespace tempoink

@@ -34,9 +34,9 @@ int main(int argc, char** argv) {
   env.args = {argv[1]};
   env.lowColourDisplay = [] { return false; };
   TMainForm form(env);
-  TOptionDlg options(form.Session(), ui, &form);
-  TPairListForm pairList({&form.Session().comments, [&] { return form.Session().Flist.Items(); },
-                          [&] { return form.Session().OpenDialogInitialFolder; }, form.SettingsPath(), &ui});
+  TOptionDlg options(form.Settings(), form.Session(), ui, &form);
+  TPairListForm pairList({&form.Session().Comments(), [&] { return form.Session().Folder().Items(); },
+                          [&] { return form.Session().DialogFolder(); }, form.SettingsPath(), &ui});
   TReadMeForm readMe(env.programFolder + "readme.txt", &ui);
   form.SetWindows(nullptr, &options, &pairList, &readMe);
   form.resize(760, 560);

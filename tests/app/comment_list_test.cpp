@@ -48,6 +48,8 @@ struct LoadCase {
   std::vector<std::string> rows;  // three rows
 };
 
+void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
+
 class ACommentListFile : public ::testing::TestWithParam<LoadCase> {};
 
 TEST_P(ACommentListFile, IsCutIntoLinesAtEveryKindOfBreak) {

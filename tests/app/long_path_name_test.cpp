@@ -6,6 +6,7 @@
 
 #include "app/folder_list.h"
 #include "app/view_geometry.h"
+#include "platform/path_text.h"
 #include "tests/support/temp_dir.h"
 
 namespace tempoink {

@@ -22,8 +22,8 @@ std::map<std::string, std::string> filesIn(const std::string& folder) {
 class ParallelBatch : public SessionTest {
  protected:
   void SetUp() override {
-    settings.DateTimeWhen = 2;      // the embedded date, else the file's time
-    settings.FileSaveFileName = 2;  // date names
+    settings.DateTimeWhen = DateSource::Embedded;      // the embedded date, else the file's time
+    settings.FileSaveFileName = SaveNaming::DateName;  // date names
     std::filesystem::create_directory(dir.file("src"));
     for (int i = 0; i < 6; ++i)
       dir.write("src/e" + std::to_string(i) + ".jpg", ExifJpegBytes(64 + 8 * i, 48, "2003:04:05 06:07:08"));
@@ -34,12 +34,12 @@ class ParallelBatch : public SessionTest {
   }
   PhotoSession::BatchResult run(int jobs, const std::string& out) {
     std::filesystem::create_directory(dir.file(out));
-    session->BatchJobs = jobs;
-    session->OpenDialogFileName = dir.file("src/e0.jpg");
+    session->SetBatchJobs(jobs);
+    open(dir.file("src/e0.jpg"));
     ui.fileAnswers.push_back(FileDialogResult{dir.file(out + "/x.jpg"), 1});
     view.progress.clear();
     ui.shown.clear();
-    return session->StampFolderBtnClick();
+    return session->StampFolder();
   }
 };
 
@@ -60,16 +60,16 @@ TEST_F(ParallelBatch, WritesTheSameFilesUnderTheSameNamesAsThePlainLoop) {
   ASSERT_EQ(ui.shown.size(), shownOne.size());
   for (std::size_t i = 0; i < ui.shown.size(); ++i) EXPECT_EQ(ui.shown[i].text, shownOne[i].text);
   // The last photo stays loaded, shown with its stamp, saved.
-  EXPECT_EQ(session->doc.FileName, dir.file("src/plain.jpg"));
-  EXPECT_EQ(session->OpenDialogFileName, dir.file("src/plain.jpg"));
-  EXPECT_FALSE(session->doc.Stamped);
-  EXPECT_EQ(session->doc.WorkBitmap.Width(), 48);
+  EXPECT_EQ(session->Document().FileName, dir.file("src/plain.jpg"));
+  EXPECT_EQ(session->CursorFile(), dir.file("src/plain.jpg"));
+  EXPECT_FALSE(session->Document().Stamped);
+  EXPECT_EQ(session->Document().WorkBitmap.Width(), 48);
 }
 
 TEST_F(ParallelBatch, FinishesThePhotosUnderWayWhenCancelledAndTouchesNoOther) {
   // Cancelled once the first photo has been saved.
   view.onProcessEvents = [&] {
-    if (view.progress.size() >= 3) session->CancelFlag = true;
+    if (view.progress.size() >= 3) session->RequestCancel();
   };
   const PhotoSession::BatchResult r = run(2, "out");
   EXPECT_TRUE(r.cancelled);

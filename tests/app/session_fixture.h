@@ -7,9 +7,11 @@
 #include <map>
 #include <memory>
 
+#include "app/gui_application.h"
 #include "app/photo_session.h"
-#include "stamp/gui_application.h"
+#include "platform/path_text.h"
 #include "tests/support/photo_fixtures.h"
+#include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
 
 namespace tempoink::test {
@@ -59,10 +61,7 @@ class SessionTest : public ::testing::Test {
   }
 
   // Opens a file as the open dialog does.
-  void open(const std::string& path) {
-    session->OpenDialogFileName = path;
-    session->OpenSelectedFile();
-  }
+  void open(const std::string& path) { session->OpenFile(path); }
 
   std::string writeJpeg(const std::string& name, int w, int h) { return dir.write(name, JpegBytes(w, h)); }
 

@@ -13,7 +13,7 @@ using Loading = SessionTest;
 TEST_F(Loading, FillsTheDocumentAndThePanels) {
   const std::string path = writeJpeg("a.jpg", 1600, 1200);
   ASSERT_TRUE(session->LoadPhoto(path));
-  const DocumentState& d = session->doc;
+  const DocumentState& d = session->Document();
   EXPECT_TRUE(d.Loaded);
   EXPECT_EQ(d.FileName, path);
   EXPECT_EQ(view.caption, "Tempoink - " + path);
@@ -29,8 +29,8 @@ TEST_F(Loading, FillsTheDocumentAndThePanels) {
 
 TEST_F(Loading, GivesAPortraitPhotoTheSameSizes) {
   ASSERT_TRUE(session->LoadPhoto(writeJpeg("p.jpg", 1200, 1600)));
-  EXPECT_EQ(session->doc.ShortSidePixels, 1200);
-  EXPECT_EQ(session->doc.ServiceFontHeight, 53);
+  EXPECT_EQ(session->Document().ShortSidePixels, 1200);
+  EXPECT_EQ(session->Document().ServiceFontHeight, 53);
   EXPECT_EQ(view.panels[3], "1200x1600");
 }
 
@@ -39,9 +39,9 @@ TEST_F(Loading, KeepsABmpAtItsOwnDepthWithQuality100) {
   for (std::size_t i = 0; i < 256; ++i) eight.Palette()[i] = static_cast<uint32_t>(i * 0x010101);
   const std::string path = dir.write("b.BMP", BmpBytes(eight));
   ASSERT_TRUE(session->LoadPhoto(path));
-  EXPECT_TRUE(session->doc.IsBmp);
-  EXPECT_EQ(session->doc.SourceBitmap.BitCount(), 8);
-  EXPECT_EQ(session->doc.WorkBitmap.BitCount(), 8);
+  EXPECT_TRUE(session->Document().IsBmp);
+  EXPECT_EQ(session->Document().SourceBitmap.BitCount(), 8);
+  EXPECT_EQ(session->Document().WorkBitmap.BitCount(), 8);
   EXPECT_EQ(view.panels[5], "100");
   EXPECT_EQ(view.panels[7], "BMP");
 }
@@ -51,6 +51,8 @@ struct BrokenCase {
   std::vector<uint8_t> bytes;
   const char* kind;  // "box": the loader's message; "error": the general error box
 };
+
+void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
 
 class ABrokenFile : public SessionTest, public ::testing::WithParamInterface<BrokenCase> {};
 
@@ -86,21 +88,23 @@ std::vector<uint8_t> randomBytes() {
 TEST_P(ABrokenFile, LeavesThePreviousPhotoCurrent) {
   const std::string good = writeJpeg("good.jpg", 40, 30);
   ASSERT_TRUE(session->LoadPhoto(good));
-  const Bitmap before = session->doc.WorkBitmap;
+  const Bitmap before = session->Document().WorkBitmap;
   ui.shown.clear();
   const std::string bad = dir.write(GetParam().name, GetParam().bytes);
   EXPECT_FALSE(session->LoadPhoto(bad));
   ASSERT_EQ(ui.shown.size(), 1u);
-  EXPECT_EQ(ui.shown[0].kind, GetParam().kind);
+  EXPECT_EQ(ui.First().kind, GetParam().kind);
   if (std::string(GetParam().kind) == "box") {
-    EXPECT_EQ(ui.shown[0].text, bad + " を読み込めません");
+    EXPECT_EQ(ui.First().text, bad + " を読み込めません");
+    // The reason, in the reader's words, goes with the box.
+    EXPECT_FALSE(ui.First().detail.empty());
   }
   EXPECT_EQ(view.caption, "Tempoink - " + bad);
   EXPECT_EQ(view.panels[3], "");
-  EXPECT_TRUE(session->doc.Loaded);
-  EXPECT_EQ(session->doc.FileName, good);
-  EXPECT_EQ(session->doc.WorkBitmap, before);
-  EXPECT_EQ(session->doc.CurrentDscData.Kind, kKindJfifNoDate);
+  EXPECT_TRUE(session->Document().Loaded);
+  EXPECT_EQ(session->Document().FileName, good);
+  EXPECT_EQ(session->Document().WorkBitmap, before);
+  EXPECT_EQ(session->Document().CurrentDscData.Kind, kKindJfifNoDate);
   EXPECT_EQ(view.busy, 0);
 }
 
@@ -117,33 +121,33 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Loading, KeepsTheExifHeaderWithItsOwnPhotoWhenTheNextDecodeFails) {
   ASSERT_TRUE(session->LoadPhoto(dir.write("exif.jpg", ExifJpegBytes(32, 24))));
-  ASSERT_EQ(session->doc.CurrentDscData.Kind, kKindExif);
-  const std::vector<uint8_t> header = session->doc.ExifHeader;
+  ASSERT_EQ(session->Document().CurrentDscData.Kind, kKindExif);
+  const std::vector<uint8_t> header = session->Document().ExifHeader;
   // An Exif file whose scan is cut: its header reads, its pixels do not.
   std::vector<uint8_t> cut = ExifJpegBytes(256, 256, "2010:01:01 00:00:00");
   cut.resize(cut.size() - cut.size() / 4);
   EXPECT_FALSE(session->LoadPhoto(dir.write("cut.jpg", cut)));
-  EXPECT_EQ(session->doc.ExifHeader, header);
-  EXPECT_EQ(FormatDateTime(session->doc.CurrentDscData.ShotDate), "2003-04-05 06:07:08");
+  EXPECT_EQ(session->Document().ExifHeader, header);
+  EXPECT_EQ(FormatDateTime(session->Document().CurrentDscData.ShotDate), "2003-04-05 06:07:08");
 }
 
 TEST_F(Loading, RefusesAFolderNamedLikeAPhoto) {
   std::filesystem::create_directory(dir.file("folder.jpg"));
   EXPECT_FALSE(session->LoadPhoto(dir.file("folder.jpg")));
   ASSERT_EQ(ui.shown.size(), 1u);
-  EXPECT_EQ(ui.shown[0].text, dir.file("folder.jpg") + " を読み込めません");
+  EXPECT_EQ(ui.First().text, dir.file("folder.jpg") + " を読み込めません");
 }
 
 TEST_F(Loading, ReloadThrowsTheStampAwayAndDoesNothingWithoutAPhoto) {
   session->ReloadPhoto();
   EXPECT_EQ(view.refreshes, 0);
   ASSERT_TRUE(session->LoadPhoto(writeJpeg("a.jpg", 64, 48)));
-  session->StampOneBtnClick();
-  ASSERT_TRUE(session->doc.Stamped);
-  ASSERT_NE(session->doc.WorkBitmap, session->doc.SourceBitmap);
+  session->StampPhoto();
+  ASSERT_TRUE(session->Document().Stamped);
+  ASSERT_NE(session->Document().WorkBitmap, session->Document().SourceBitmap);
   session->ReloadPhoto();
-  EXPECT_FALSE(session->doc.Stamped);
-  EXPECT_EQ(session->doc.WorkBitmap, session->doc.SourceBitmap);
+  EXPECT_FALSE(session->Document().Stamped);
+  EXPECT_EQ(session->Document().WorkBitmap, session->Document().SourceBitmap);
 }
 
 class Navigation : public SessionTest {
@@ -152,46 +156,46 @@ class Navigation : public SessionTest {
     for (const char* name : {"b.JPG", "a.jpg"}) writeJpeg(name, 20, 16);
     dir.write("c.bmp", BmpBytes(GradientBitmap(10, 8)));
   }
-  std::string name() const { return NamePart(session->doc.FileName); }
+  std::string name() const { return NamePart(session->Document().FileName); }
   static std::string NamePart(const std::string& p) { return p.substr(p.find_last_of('/') + 1); }
 };
 
 TEST_F(Navigation, ListsTheFolderAndMovesThroughIt) {
   open(dir.file("a.jpg"));
-  EXPECT_EQ(session->Flist.Items(), (std::vector<std::string>{"a.jpg", "b.JPG", "c.bmp"}));
+  EXPECT_EQ(session->Folder().Items(), (std::vector<std::string>{"a.jpg", "b.JPG", "c.bmp"}));
   EXPECT_EQ(settings.FileOpenFolder, dir.path());
   EXPECT_FALSE(view.nav[0]);
   EXPECT_FALSE(view.nav[1]);
   EXPECT_TRUE(view.nav[2]);
   EXPECT_TRUE(view.nav[3]);
   EXPECT_TRUE(view.photoCommands);
-  session->GoBack(2);
+  session->MoveToNext();
   EXPECT_EQ(name(), "b.JPG");
-  session->GoBack(3);
+  session->MoveToLast();
   EXPECT_EQ(name(), "c.bmp");
   EXPECT_FALSE(view.nav[2]);
   EXPECT_FALSE(view.nav[3]);
-  session->GoBack(2);  // nothing past the end
+  session->MoveToNext();  // nothing past the end
   EXPECT_EQ(name(), "c.bmp");
-  session->GoBack(0);
+  session->MoveToFirst();
   EXPECT_EQ(name(), "a.jpg");
-  session->GoBack(1);
+  session->MoveToPrevious();
   EXPECT_EQ(name(), "a.jpg");
 }
 
 TEST_F(Navigation, MovesFromACursorOutsideTheListToItsEnds) {
   open(dir.file("a.jpg"));
-  session->OpenDialogFileName = dir.file("gone.jpg");
-  session->UpdateNavButtons();
+  // A name that is not in the list: a photo deleted since, opened again.
+  open(dir.file("gone.jpg"));
   EXPECT_TRUE(view.nav[0]);
   EXPECT_TRUE(view.nav[1]);
-  session->GoBack(1);  // previous does nothing
+  session->MoveToPrevious();  // previous does nothing
   EXPECT_EQ(name(), "a.jpg");
-  session->OpenDialogFileName = dir.file("gone.jpg");
-  session->GoBack(2);  // next goes to the first entry
+  open(dir.file("gone.jpg"));
+  session->MoveToNext();  // next goes to the first entry
   EXPECT_EQ(name(), "a.jpg");
-  session->OpenDialogFileName = dir.file("gone.jpg");
-  session->GoBack(3);
+  open(dir.file("gone.jpg"));
+  session->MoveToLast();
   EXPECT_EQ(name(), "c.bmp");
 }
 
@@ -205,33 +209,33 @@ TEST_F(Navigation, DisablesEveryMoveInAOnePhotoFolder) {
 
 TEST_F(Navigation, EmptiesTheCommentListOnOpenButNotOnMove) {
   open(dir.file("a.jpg"));
-  ASSERT_EQ(session->comments.RowCount(), 3);
-  session->comments.SetComment(1, "kept");
-  session->GoBack(2);
-  EXPECT_EQ(session->comments.Comment(1), "kept");
+  ASSERT_EQ(session->Comments().RowCount(), 3);
+  session->Comments().SetComment(1, "kept");
+  session->MoveToNext();
+  EXPECT_EQ(session->Comments().Comment(1), "kept");
   open(dir.file("b.JPG"));
-  EXPECT_EQ(session->comments.Comment(1), "");
+  EXPECT_EQ(session->Comments().Comment(1), "");
 }
 
 TEST_F(Navigation, AsksBeforeLeavingAStampedPhotoAndSavesOnYes) {
   open(dir.file("a.jpg"));
-  session->StampOneBtnClick();
-  ASSERT_TRUE(session->doc.Stamped);
+  session->StampPhoto();
+  ASSERT_TRUE(session->Document().Stamped);
   ui.answers.push_back(MsgAnswer::Yes);
   ui.fileAnswers.push_back(FileDialogResult{dir.file("saved.jpg"), 1});
-  session->GoBack(2);
+  session->MoveToNext();
   ASSERT_GE(ui.shown.size(), 2u);
-  EXPECT_EQ(ui.shown[0].text, "スタンプした画像を保存しますか？");
-  EXPECT_EQ(ui.shown[0].buttons, MsgButtons::YesNo);
+  EXPECT_EQ(ui.First().text, "スタンプした画像を保存しますか？");
+  EXPECT_EQ(ui.First().buttons, MsgButtons::YesNo);
   EXPECT_EQ(ui.shown[1].kind, "save");
   EXPECT_TRUE(std::filesystem::exists(dir.file("saved.jpg")));
   EXPECT_EQ(name(), "b.JPG");
-  EXPECT_FALSE(session->doc.Stamped);
+  EXPECT_FALSE(session->Document().Stamped);
 }
 
 TEST_F(Navigation, AsksNothingWithoutAStamp) {
   open(dir.file("a.jpg"));
-  session->GoBack(2);
+  session->MoveToNext();
   EXPECT_TRUE(ui.shown.empty());
 }
 

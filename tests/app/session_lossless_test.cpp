@@ -37,10 +37,10 @@ double meanDifference(const Bitmap& a, const Bitmap& b) {
 class LosslessSave : public SessionTest {
  protected:
   void SetUp() override {
-    settings.DateTimeWhen = 2;
-    settings.DateTimePosition = 3;
+    settings.DateTimeWhen = DateSource::Embedded;
+    settings.DateTimePosition = StampCorner::BottomRight;
     settings.JpegLossless = true;
-    settings.FileSaveFileName = 0;
+    settings.FileSaveFileName = SaveNaming::Keep;
   }
   // Noise, so that any re-encoding shows; or a gradient, which survives one.
   std::string photo(const std::string& name, int w, int h, int orientation = 0, bool noise = true) {
@@ -63,7 +63,7 @@ TEST_F(LosslessSave, KeepsEveryBlockOutsideTheStampAndDrawsItAsTheUsualSaveDoes)
   const std::string path = photo("p.jpg", 320, 240);
   const Bitmap source = decodeFile(path);
   open(path);
-  session->StampOneBtnClick();
+  session->StampPhoto();
   session->SaveImage(dir.file("lossless.jpg"));
   settings.JpegLossless = false;
   session->SaveImage(dir.file("usual.jpg"));
@@ -102,10 +102,10 @@ TEST_F(LosslessSave, StampedTenTimesOverLeavesTheRestAsTheCameraWroteIt) {
     std::string current = path;
     for (int round = 1; round <= 10; ++round) {
       // A comment each round, so the stamps differ.
-      settings.CommentSelect = 1;
+      settings.CommentSelect = CommentChoice::Common;
       settings.CommentComMessage = std::string(static_cast<std::size_t>(round), 'x');
       open(current);
-      session->StampOneBtnClick();
+      session->StampPhoto();
       const std::string next = dir.file(std::string(lossless ? "l" : "u") + std::to_string(round) + ".jpg");
       session->SaveImage(next);
       current = next;
@@ -122,24 +122,24 @@ TEST_F(LosslessSave, StampedTenTimesOverLeavesTheRestAsTheCameraWroteIt) {
 }
 
 TEST_F(LosslessSave, StartsASecondSaveFromThePhotoAsLoaded) {
-  settings.FileSaveFileName = 1;  // the first original stays as p.bak
+  settings.FileSaveFileName = SaveNaming::KeepWithBackup;  // the first original stays as p.bak
   const std::string path = photo("p.jpg", 640, 240);
   const std::string original = ReadAll(path);
-  settings.CommentSelect = 1;
+  settings.CommentSelect = CommentChoice::Common;
   // What one save of the photo with the second comment writes.
   dir.write("q.jpg", original);
   open(dir.file("q.jpg"));
   settings.CommentComMessage = "short";
-  session->StampOneBtnClick();
+  session->StampPhoto();
   session->SaveImage(dir.file("expected.jpg"));
   // Two saves over the photo in one session: the second starts from the
   // photo as loaded, not from the first save on disk.
   open(path);
   settings.CommentComMessage = "a long first comment to be replaced";
-  session->StampOneBtnClick();
+  session->StampPhoto();
   session->SaveOver();
   settings.CommentComMessage = "short";
-  session->StampOneBtnClick();
+  session->StampPhoto();
   session->SaveOver();
   EXPECT_EQ(ReadAll(dir.file("p.bak")), original);
   EXPECT_EQ(ReadAll(path), ReadAll(dir.file("expected.jpg")));
@@ -150,7 +150,7 @@ TEST_F(LosslessSave, KeepsTheStoredPixelsAndTheTagOfATurnedPhoto) {
   // stored picture, so viewers see it upright in the bottom-right corner.
   const std::string path = photo("p.jpg", 320, 240, 6, false);
   open(path);
-  session->StampOneBtnClick();
+  session->StampPhoto();
   session->SaveImage(dir.file("lossless.jpg"));
   settings.JpegLossless = false;
   session->SaveImage(dir.file("usual.jpg"));
@@ -166,8 +166,8 @@ TEST_F(LosslessSave, KeepsTheStoredPixelsAndTheTagOfATurnedPhoto) {
 TEST_F(LosslessSave, RecordsATurnInTheTagOrFallsBackWithoutOne) {
   const std::string tagged = photo("t.jpg", 320, 240, 1);
   open(tagged);
-  session->RotateBtnClick(true);
-  session->StampOneBtnClick();
+  session->Turn(true);
+  session->StampPhoto();
   session->SaveImage(dir.file("turned.jpg"));
   EXPECT_EQ(ReadDscInfo(dir.file("turned.jpg")).Orientation, 6);
   EXPECT_EQ(decodeFile(dir.file("turned.jpg")).Width(), 320);  // the stored pixels stay
@@ -175,7 +175,7 @@ TEST_F(LosslessSave, RecordsATurnInTheTagOrFallsBackWithoutOne) {
   // No tag to record the turn in: the usual save, and the status bar says so.
   const std::string untagged = photo("u.jpg", 320, 240);
   open(untagged);
-  session->RotateBtnClick(true);
+  session->Turn(true);
   session->SaveImage(dir.file("fallback.jpg"));
   EXPECT_EQ(decodeFile(dir.file("fallback.jpg")).Width(), 240);
   ASSERT_EQ(view.notes.size(), 1u);
@@ -185,7 +185,7 @@ TEST_F(LosslessSave, RecordsATurnInTheTagOrFallsBackWithoutOne) {
 TEST_F(LosslessSave, FallsBackForAGreyscalePhoto) {
   const std::string path = dir.write("g.jpg", ReadAll(std::string(TEMPOINK_TEST_DATA) + "/lossless/grey.jpg"));
   open(path);
-  session->StampOneBtnClick();
+  session->StampPhoto();
   session->SaveImage(dir.file("out.jpg"));
   EXPECT_FALSE(session->LastSaveFailed());
   EXPECT_EQ(view.notes, std::vector<std::string>{"カラーのJPEGではないため通常の保存をしました"});
@@ -197,11 +197,11 @@ TEST_F(LosslessSave, FallsBackForQuantisationTablesAnEncoderCannotUse) {
   // first scan.
   for (const char* name : {"zero-quantisation-value.jpg", "table-redefined-between-scans.jpg"}) {
     for (const bool keep : {true, false}) {
-      session->KeepSourceCopy = keep;
+      session->SetPixelUse({keep, true});
       view.notes.clear();
       const std::string path = dir.write("z.jpg", ReadAll(std::string(TEMPOINK_TEST_DATA) + "/damaged/" + name));
       open(path);
-      session->StampOneBtnClick();
+      session->StampPhoto();
       session->SaveImage(dir.file("out.jpg"));
       EXPECT_FALSE(session->LastSaveFailed()) << name << keep;
       EXPECT_EQ(view.notes, std::vector<std::string>{"量子化テーブルが使えないため通常の保存をしました"}) << name;
@@ -211,22 +211,20 @@ TEST_F(LosslessSave, FallsBackForQuantisationTablesAnEncoderCannotUse) {
 }
 
 TEST_F(LosslessSave, DecodesNothingButTheStampsBlocksWithoutAView) {
-  session->KeepSourceCopy = false;
-  session->DecodePixels = false;
+  session->SetPixelUse({false, false});
   const std::string path = photo("p.jpg", 320, 240, 8);
   open(path);
-  EXPECT_TRUE(session->doc.WorkBitmap.empty());
-  EXPECT_EQ(session->doc.ShownWidth, 240);  // the layout takes the size as shown
-  session->StampOneBtnClick();
+  EXPECT_TRUE(session->Document().WorkBitmap.empty());
+  EXPECT_EQ(session->Document().ShownWidth, 240);  // the layout takes the size as shown
+  session->StampPhoto();
   session->SaveImage(dir.file("out.jpg"));
-  EXPECT_TRUE(session->doc.WorkBitmap.empty());
+  EXPECT_TRUE(session->Document().WorkBitmap.empty());
   Bitmap saved = decodeFile(dir.file("out.jpg"));
   OrientUpright(saved, 8);
   // The same picture as a session with a view saves.
-  session->KeepSourceCopy = true;
-  session->DecodePixels = true;
+  session->SetPixelUse({true, true});
   open(path);
-  session->StampOneBtnClick();
+  session->StampPhoto();
   session->SaveImage(dir.file("viewed.jpg"));
   EXPECT_EQ(ReadAll(dir.file("out.jpg")), ReadAll(dir.file("viewed.jpg")));
 }
@@ -237,7 +235,7 @@ TEST_F(LosslessSave, SavesEverySamplePhoto) {
     if (e.path().extension() != ".jpg") continue;
     const std::string path = dir.write(e.path().filename().string(), ReadAll(e.path().string()));
     open(path);
-    session->StampOneBtnClick();
+    session->StampPhoto();
     session->SaveImage(dir.file("out.jpg"));
     EXPECT_FALSE(session->LastSaveFailed()) << path;
     EXPECT_NO_THROW(decodeFile(dir.file("out.jpg"))) << path;

@@ -17,7 +17,7 @@ using namespace test;
 
 class Saving : public SessionTest {
  protected:
-  void SetUp() override { settings.DateTimeWhen = 0; }
+  void SetUp() override { settings.DateTimeWhen = DateSource::Now; }
   std::string openExif(const std::string& name) {
     const std::string path = dir.write(name, ExifJpegBytes(64, 48));
     open(path);
@@ -28,23 +28,23 @@ class Saving : public SessionTest {
 TEST_F(Saving, OverItsOwnFileKeepsTheOriginalAsABackup) {
   const std::string path = openExif("photo.jpg");
   const std::string original = ReadAll(path);
-  session->StampOneBtnClick();
+  session->StampPhoto();
   session->SaveOver();
   EXPECT_EQ(ReadAll(dir.file("photo.bak")), original);
   EXPECT_NE(ReadAll(path), original);
-  EXPECT_FALSE(session->doc.Stamped);
+  EXPECT_FALSE(session->Document().Stamped);
   EXPECT_EQ(view.caption, "Tempoink - " + path);
   // A second save keeps the first backup.
-  session->StampOneBtnClick();
+  session->StampPhoto();
   session->SaveOver();
   EXPECT_EQ(ReadAll(dir.file("photo.bak")), original);
 }
 
 TEST_F(Saving, WritesTheSourceHeaderTheCommentAndNoJfifSegment) {
   const std::string path = openExif("photo.jpg");
-  const std::vector<uint8_t> header = session->doc.ExifHeader;
+  const std::vector<uint8_t> header = session->Document().ExifHeader;
   ASSERT_FALSE(header.empty());
-  session->StampOneBtnClick();
+  session->StampPhoto();
   const std::string out = dir.file("out/saved.jpg");
   std::filesystem::create_directory(dir.file("out"));
   session->SaveImage(out);
@@ -70,22 +70,22 @@ TEST_F(Saving, WritesAPlainJfifFileForAPhotoWithoutADate) {
 
 TEST_F(Saving, RefusesAnExtensionThatDoesNotFitTheOutput) {
   const std::string path = openExif("photo.jpg");
-  session->StampOneBtnClick();
-  settings.JpegQuality = 4;
+  session->StampPhoto();
+  settings.JpegQuality = OutputQuality::Bmp;
   session->SaveOver();
   ASSERT_FALSE(ui.shown.empty());
-  EXPECT_EQ(ui.shown.back().text, "拡張子が間違っています");
-  EXPECT_TRUE(session->doc.Stamped);
+  EXPECT_EQ(ui.Last().text, "拡張子が間違っています");
+  EXPECT_TRUE(session->Document().Stamped);
   EXPECT_FALSE(std::filesystem::exists(dir.file("photo.bak")));
 }
 
 TEST_F(Saving, MakesNoBackupForOtherNamingsOrBmpOutput) {
   const std::string path = openExif("photo.jpg");
-  settings.FileSaveFileName = 0;
+  settings.FileSaveFileName = SaveNaming::Keep;
   session->SaveOver();
   EXPECT_FALSE(std::filesystem::exists(dir.file("photo.bak")));
-  settings.FileSaveFileName = 1;
-  settings.JpegQuality = 4;
+  settings.FileSaveFileName = SaveNaming::KeepWithBackup;
+  settings.JpegQuality = OutputQuality::Bmp;
   session->SaveImage(dir.file("photo.bmp"));
   EXPECT_FALSE(std::filesystem::exists(dir.file("photo.bak")));
   const std::string bmp = ReadAll(dir.file("photo.bmp"));
@@ -94,13 +94,13 @@ TEST_F(Saving, MakesNoBackupForOtherNamingsOrBmpOutput) {
 
 TEST_F(Saving, EncodesABmpPhotoAtQuality100ForAutomaticQuality) {
   open(dir.write("pic.bmp", BmpBytes(GradientBitmap(16, 16))));
-  EXPECT_EQ(session->doc.SourceQuality, 100);
+  EXPECT_EQ(session->Document().SourceQuality, 100);
   session->SaveImage(dir.file("pic.jpg"));
   EXPECT_TRUE(std::filesystem::exists(dir.file("pic.jpg")));
 }
 
 TEST_F(Saving, GivesTheFileTheStampDateWhenAsked) {
-  settings.DateTimeWhen = 2;
+  settings.DateTimeWhen = DateSource::Embedded;
   settings.FileSaveFileDate = 1;
   openExif("photo.jpg");
   session->SaveImage(dir.file("dated.jpg"));
@@ -110,23 +110,24 @@ TEST_F(Saving, GivesTheFileTheStampDateWhenAsked) {
 TEST_F(Saving, ReportsAFailureAndLosesNothing) {
   const std::string path = openExif("photo.jpg");
   const std::string original = ReadAll(path);
-  session->StampOneBtnClick();
+  session->StampPhoto();
   const std::string target = dir.file("missing/photo.jpg");
   session->SaveImage(target);
   ASSERT_FALSE(ui.shown.empty());
-  EXPECT_EQ(ui.shown.back().text, target + " を保存できませんでした");
-  EXPECT_FALSE(session->doc.Stamped);
+  EXPECT_EQ(ui.Last().text, target + " を保存できませんでした");
+  EXPECT_EQ(ui.Last().detail, "cannot create a file in " + dir.file("missing/") + ": No such file or directory");
+  EXPECT_FALSE(session->Document().Stamped);
   EXPECT_EQ(ReadAll(path), original);
   EXPECT_TRUE(session->LastSaveFailed());
 }
 
 TEST_F(Saving, RefusesABmpWithoutRoomAndStopsTheBatch) {
   openExif("photo.jpg");
-  settings.JpegQuality = 4;
+  settings.JpegQuality = OutputQuality::Bmp;
   session->SaveImage(dir.file("missing/photo.bmp"));
-  EXPECT_EQ(ui.shown.back().text, "ディスク容量に余裕が有りません");
-  EXPECT_TRUE(session->CancelFlag);
-  EXPECT_FALSE(session->doc.Stamped);
+  EXPECT_EQ(ui.Last().text, "ディスク容量に余裕が有りません");
+  EXPECT_TRUE(session->CancelRequested());
+  EXPECT_FALSE(session->Document().Stamped);
 }
 
 TEST_F(Saving, AsksForANameInTheChosenFolderAndRemembersIt) {
@@ -135,13 +136,13 @@ TEST_F(Saving, AsksForANameInTheChosenFolderAndRemembersIt) {
   settings.FileSaveFolder = "/elsewhere/";
   ui.fileAnswers.push_back(FileDialogResult{dir.file("new.jpg"), 1});
   session->SaveAs();
-  ASSERT_EQ(ui.shown.back().kind, "save");
-  EXPECT_EQ(ui.shown.back().request.initialFolder, "/elsewhere/");
-  EXPECT_EQ(ui.shown.back().request.fileName, "photo.jpg");
-  EXPECT_EQ(ui.shown.back().request.filterIndex, 1);
+  ASSERT_EQ(ui.Last().kind, "save");
+  EXPECT_EQ(ui.Last().request.initialFolder, "/elsewhere/");
+  EXPECT_EQ(ui.Last().request.fileName, "photo.jpg");
+  EXPECT_EQ(ui.Last().request.filterIndex, 1);
   EXPECT_EQ(settings.FileSaveFolder, dir.path());
   EXPECT_TRUE(std::filesystem::exists(dir.file("new.jpg")));
-  settings.JpegQuality = 4;
+  settings.JpegQuality = OutputQuality::Bmp;
   EXPECT_EQ(session->SaveDialogFilterIndex(), 2);
   EXPECT_EQ(session->SaveDialogDefaultExt(), "bmp");
 }
@@ -170,13 +171,13 @@ TEST_F(Saving, KeepsTheOriginalUnderItsOwnNameWhenTheSaveFails) {
   const std::string path = dir.write("photo.jpg", JpegBytes(320, 240, 98));
   const std::string original = ReadAll(path);
   open(path);
-  session->StampOneBtnClick();
+  session->StampPhoto();
   {
     FullDisk full(1000);
     session->SaveOver();
   }
   EXPECT_TRUE(session->LastSaveFailed());
-  EXPECT_EQ(ui.shown.back().text, path + " を保存できませんでした");
+  EXPECT_EQ(ui.Last().text, path + " を保存できませんでした");
   EXPECT_EQ(ReadAll(path), original);
   EXPECT_FALSE(std::filesystem::exists(dir.file("photo.bak")));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
@@ -186,10 +187,10 @@ TEST_F(Saving, NeverReplacesAWriteProtectedPhoto) {
   const std::string path = openExif("photo.jpg");
   const std::string original = ReadAll(path);
   ::chmod(path.c_str(), 0444);
-  session->StampOneBtnClick();
+  session->StampPhoto();
   session->SaveOver();
   EXPECT_TRUE(session->LastSaveFailed());
-  EXPECT_EQ(ui.shown.back().text, path + " を保存できませんでした");
+  EXPECT_EQ(ui.Last().text, path + " を保存できませんでした");
   EXPECT_EQ(ReadAll(path), original);
   EXPECT_FALSE(std::filesystem::exists(dir.file("photo.bak")));
 }
@@ -202,7 +203,7 @@ TEST_F(Saving, SavesANameAsLongAsTheFileSystemAllows) {
   const std::string path = dir.write(name, JpegBytes(40, 30));
   const std::string original = ReadAll(path);
   open(path);
-  session->StampOneBtnClick();
+  session->StampPhoto();
   session->SaveOver();
   EXPECT_FALSE(session->LastSaveFailed());
   EXPECT_NE(ReadAll(path), original);
@@ -211,8 +212,8 @@ TEST_F(Saving, SavesANameAsLongAsTheFileSystemAllows) {
 
 TEST_F(Saving, CountsABmpRefusedForSpaceAsNotSaved) {
   openExif("photo.jpg");
-  settings.JpegQuality = 4;
-  session->StampOneBtnClick();
+  settings.JpegQuality = OutputQuality::Bmp;
+  session->StampPhoto();
   session->SaveImage(dir.file("missing/photo.bmp"));
   EXPECT_TRUE(session->LastSaveFailed());
   EXPECT_FALSE(session->StampedPhotoSaved());
@@ -224,6 +225,8 @@ struct Spelling {
   std::function<std::string(const std::string& root)> folder;
 };
 
+void PrintTo(const Spelling& c, std::ostream* os) { *os << c.name; }
+
 class BackupOfASpelling : public SessionTest, public ::testing::WithParamInterface<Spelling> {};
 
 TEST_P(BackupOfASpelling, IsMadeWhenTheFoldersAreOneDirectory) {
@@ -232,7 +235,7 @@ TEST_P(BackupOfASpelling, IsMadeWhenTheFoldersAreOneDirectory) {
   const std::string photo = writeJpeg("d/photo.jpg", 40, 30);
   const std::string original = ReadAll(photo);
   open(photo);
-  session->StampOneBtnClick();
+  session->StampPhoto();
   const std::string cwd = std::filesystem::current_path();
   std::filesystem::current_path(dir.path());
   session->SaveImage(GetParam().folder(dir.path()) + "photo.jpg");
@@ -255,18 +258,18 @@ INSTANTIATE_TEST_SUITE_P(
 class Batch : public SessionTest {
  protected:
   void SetUp() override {
-    settings.DateTimeWhen = 0;
-    settings.FileSaveFileName = 2;  // date names: all from one clock second
+    settings.DateTimeWhen = DateSource::Now;
+    settings.FileSaveFileName = SaveNaming::DateName;  // date names: all from one clock second
     for (const char* name : {"a.jpg", "b.jpg", "d.jpg"}) writeJpeg(name, 24, 16);
     dir.write("c.jpg", std::string("not a photo at all"));
     std::filesystem::create_directory(dir.file("out"));
-    session->OpenDialogFileName = dir.file("a.jpg");
+    open(dir.file("a.jpg"));
     ui.fileAnswers.push_back(FileDialogResult{dir.file("out/x.jpg"), 1});
   }
 };
 
 TEST_F(Batch, SavesEveryPhotoSkipsTheBrokenOneAndCountsCollisions) {
-  const PhotoSession::BatchResult r = session->StampFolderBtnClick();
+  const PhotoSession::BatchResult r = session->StampFolder();
   EXPECT_EQ(r.total, 4);
   EXPECT_EQ(r.processed, 3);
   EXPECT_EQ(r.failed, 1);
@@ -274,43 +277,43 @@ TEST_F(Batch, SavesEveryPhotoSkipsTheBrokenOneAndCountsCollisions) {
     EXPECT_TRUE(std::filesystem::exists(dir.file(std::string("out/") + name))) << name;
   EXPECT_FALSE(std::filesystem::exists(dir.file("out/980101-235959(3).jpg")));
   EXPECT_EQ(view.progressMaximum, 12);
-  EXPECT_EQ(view.progress.back(), (std::pair<std::string, int>{"Save to 980101-235959(2).jpg", 12}));
   // The broken file is loaded and then left: neither stamped nor saved.
   ASSERT_EQ(view.progress.size(), 10u);
+  EXPECT_EQ(view.progress.back(), (std::pair<std::string, int>{"Save to 980101-235959(2).jpg", 12}));
   EXPECT_EQ(view.progress[6].first, "Load from c.jpg");
   EXPECT_EQ(view.progress[7].first, "Load from d.jpg");
   EXPECT_EQ(settings.FileSaveFolder, dir.file("out/"));
-  EXPECT_EQ(session->OpenDialogFileName, dir.file("d.jpg"));
-  EXPECT_FALSE(session->doc.Stamped);
+  EXPECT_EQ(session->CursorFile(), dir.file("d.jpg"));
+  EXPECT_FALSE(session->Document().Stamped);
 }
 
 TEST_F(Batch, StopsAtTheNextFileWhenCancelled) {
   int calls = 0;
   view.onProcessEvents = [&] {
-    if (++calls == 3) session->CancelFlag = true;  // during the first file
+    if (++calls == 3) session->RequestCancel();  // during the first file
   };
-  const PhotoSession::BatchResult r = session->StampFolderBtnClick();
+  const PhotoSession::BatchResult r = session->StampFolder();
   EXPECT_TRUE(r.cancelled);
   EXPECT_EQ(r.processed, 1);
   EXPECT_TRUE(std::filesystem::exists(dir.file("out/980101-235959.jpg")));
   EXPECT_FALSE(std::filesystem::exists(dir.file("out/980101-235959(1).jpg")));
-  EXPECT_EQ(session->OpenDialogFileName, dir.file("a.jpg"));
+  EXPECT_EQ(session->CursorFile(), dir.file("a.jpg"));
 }
 
 TEST_F(Batch, ChecksEveryListCommentBeforeStarting) {
-  settings.CommentSelect = 2;
-  session->comments.Reset({"a.jpg", "b.jpg"});
-  session->comments.SetComment(1, "\x93\xFA");  // 日
-  const PhotoSession::BatchResult r = session->StampFolderBtnClick();
+  settings.CommentSelect = CommentChoice::List;
+  session->Comments().Reset({"a.jpg", "b.jpg"});
+  session->Comments().SetComment(1, "\x93\xFA");  // 日
+  const PhotoSession::BatchResult r = session->StampFolder();
   EXPECT_EQ(r.total, 0);
   EXPECT_TRUE(r.refused);
-  EXPECT_EQ(ui.shown.back().kind, "box");
+  EXPECT_EQ(ui.Last().kind, "box");
   EXPECT_TRUE(std::filesystem::is_empty(dir.file("out")));
 }
 
 TEST_F(Batch, DoesNotStartWithoutADestination) {
   ui.fileAnswers.clear();
-  EXPECT_EQ(session->StampFolderBtnClick().total, 0);
+  EXPECT_EQ(session->StampFolder().total, 0);
   EXPECT_TRUE(std::filesystem::is_empty(dir.file("out")));
 }
 
@@ -319,17 +322,17 @@ TEST_F(Batch, KeepsABackupOfEveryPhotoThatSharesAStem) {
   // up to a.bak by the rule; each keeps its original under a name of its own,
   // and a.bmp's output may not take the place of a.jpg, which is still to come.
   TempDir folder;
-  settings.FileSaveFileName = 1;
+  settings.FileSaveFileName = SaveNaming::KeepWithBackup;
   settings.FileOpenFolder = folder.path();
   std::map<std::string, std::string> originals;
   for (const char* name : {"a.jpg", "a.JPG", "a.jpeg"})
     originals[name] = folder.write(name, JpegBytes(24 + static_cast<int>(originals.size()) * 8, 16));
   originals["a.bmp"] = folder.write("a.bmp", BmpBytes(GradientBitmap(8, 8)));
   for (auto& [name, path] : originals) path = ReadAll(path);
-  session->OpenDialogFileName = folder.file("a.jpg");
+  open(folder.file("a.jpg"));
   ui.fileAnswers.clear();
   ui.fileAnswers.push_back(FileDialogResult{folder.file("x.jpg"), 1});
-  const PhotoSession::BatchResult r = session->StampFolderBtnClick();
+  const PhotoSession::BatchResult r = session->StampFolder();
   EXPECT_EQ(r.processed, 4);
   EXPECT_EQ(r.failed, 0);
   // Every original survives somewhere.
@@ -343,21 +346,21 @@ TEST_F(Batch, KeepsABackupOfEveryPhotoThatSharesAStem) {
   EXPECT_EQ(JpegImage::FromFile(folder.file("a.jpg")).Decode().Width(), 24);
   EXPECT_EQ(JpegImage::FromFile(folder.file("a.jpeg")).Decode().Width(), 40);
   // The run says where the numbered backups went, in one box at the end.
-  ASSERT_EQ(ui.shown.back().kind, "box");
-  EXPECT_EQ(ui.shown.back().text, folder.file("a.JPG") + " の元の画像を次の名前で残しました: a(1).bak\r" +
-                                      folder.file("a.jpg") + " の元の画像を次の名前で残しました: a(2).bak");
+  ASSERT_EQ(ui.Last().kind, "box");
+  EXPECT_EQ(ui.Last().text, folder.file("a.JPG") + " の元の画像を次の名前で残しました: a(1).bak\r" +
+                                folder.file("a.jpg") + " の元の画像を次の名前で残しました: a(2).bak");
 }
 
 TEST_F(Batch, KeepsABackupFromBeforeTheRunAsItIs) {
   TempDir folder;
-  settings.FileSaveFileName = 1;
+  settings.FileSaveFileName = SaveNaming::KeepWithBackup;
   settings.FileOpenFolder = folder.path();
   folder.write("a.jpg", JpegBytes(24, 16));
   folder.write("a.bak", std::string("the first original"));
-  session->OpenDialogFileName = folder.file("a.jpg");
+  open(folder.file("a.jpg"));
   ui.fileAnswers.clear();
   ui.fileAnswers.push_back(FileDialogResult{folder.file("x.jpg"), 1});
-  EXPECT_EQ(session->StampFolderBtnClick().processed, 1);
+  EXPECT_EQ(session->StampFolder().processed, 1);
   EXPECT_EQ(ReadAll(folder.file("a.bak")), "the first original");
   EXPECT_FALSE(std::filesystem::exists(folder.file("a(1).bak")));
 }
@@ -365,7 +368,7 @@ TEST_F(Batch, KeepsABackupFromBeforeTheRunAsItIs) {
 TEST_F(Batch, CountsPhotoNamesThatAreNotFilesAsNotSaved) {
   ASSERT_EQ(::mkfifo(dir.file("pipe.jpg").c_str(), 0644), 0);
   std::filesystem::create_directory(dir.file("folder.jpg"));
-  const PhotoSession::BatchResult r = session->StampFolderBtnClick();
+  const PhotoSession::BatchResult r = session->StampFolder();
   EXPECT_EQ(r.processed, 3);
   EXPECT_EQ(r.failed, 3);  // c.jpg does not decode
   EXPECT_EQ(r.notSaved, (std::vector<std::string>{"folder.jpg", "pipe.jpg", "c.jpg"}));

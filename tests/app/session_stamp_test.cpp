@@ -17,29 +17,29 @@ using StampText = SessionTest;
 
 TEST_F(StampText, IsEmptyForFileAndEmbeddedSourcesBeforeAnyPhoto) {
   for (int when : {1, 2}) {
-    settings.DateTimeWhen = when;
+    settings.DateTimeWhen = ChoiceAt<DateSource>(when);
     session->MakeStampText();
-    EXPECT_EQ(session->StampText, "") << when;
+    EXPECT_EQ(session->StampText(), "") << when;
     EXPECT_EQ(view.panels[0], "") << when;
-    EXPECT_EQ(session->doc.StampDate, 0) << when;
+    EXPECT_EQ(session->Document().StampDate, 0) << when;
   }
 }
 
 TEST_F(StampText, ShowsTheClockForSourceZeroAndForValuesOutOfRange) {
   for (int when : {0, 7, -1}) {
-    settings.DateTimeWhen = when;
+    settings.DateTimeWhen = ChoiceAt<DateSource>(when);
     session->MakeStampText();
-    EXPECT_EQ(session->StampText, "1998/01/01 23:59") << when;
+    EXPECT_EQ(session->StampText(), "1998/01/01 23:59") << when;
     EXPECT_EQ(view.panels[0], "現在時刻");
     EXPECT_EQ(view.panels[1], "1998/01/01 23:59");
   }
 }
 
 TEST_F(StampText, LabelsAnEmbeddedDateByWhetherTheFileHadOne) {
-  settings.DateTimeWhen = 2;
+  settings.DateTimeWhen = DateSource::Embedded;
   ASSERT_TRUE(session->LoadPhoto(dir.write("exif.jpg", ExifJpegBytes(32, 24))));
   EXPECT_EQ(view.panels[0], "埋込時刻");
-  EXPECT_EQ(session->StampText, "2003/04/05 06:07");
+  EXPECT_EQ(session->StampText(), "2003/04/05 06:07");
   ASSERT_TRUE(session->LoadPhoto(writeJpeg("plain.jpg", 32, 24)));
   EXPECT_EQ(view.panels[0], "ﾌｧｲﾙ時刻");
   ASSERT_TRUE(session->LoadPhoto(dir.write("b.bmp", BmpBytes(GradientBitmap(4, 4)))));
@@ -48,7 +48,7 @@ TEST_F(StampText, LabelsAnEmbeddedDateByWhetherTheFileHadOne) {
 }
 
 TEST_F(StampText, TakesTheFileTimeAtEvenSeconds) {
-  settings.DateTimeWhen = 1;
+  settings.DateTimeWhen = DateSource::FileTime;
   settings.DateTimeSecond = true;
   const std::string path = writeJpeg("a.jpg", 8, 8);
   const TDateTime odd = EncodeDateTime({2010, 6, 15, 12, 0, 3}).value();
@@ -56,24 +56,41 @@ TEST_F(StampText, TakesTheFileTimeAtEvenSeconds) {
   struct timespec times[2] = {{static_cast<time_t>(seconds), 0}, {static_cast<time_t>(seconds), 0}};
   ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
   ASSERT_TRUE(session->LoadPhoto(path));
-  EXPECT_EQ(session->StampText, "2010/06/15 12:00:02");
+  EXPECT_EQ(session->StampText(), "2010/06/15 12:00:02");
   EXPECT_EQ(view.panels[0], "ﾌｧｲﾙ時刻");
 }
 
-TEST_F(StampText, CombinesThePickersDateWithTheTimePickersTime) {
-  settings.DateTimeWhen = 3;
+// The photo is read with one open: its date is the file's time as that read
+// found it, even when the file is touched afterwards.
+TEST_F(StampText, TakesTheFileTimeOfTheReadThatLoadedThePhoto) {
+  settings.DateTimeWhen = DateSource::FileTime;
   settings.DateTimeSecond = true;
-  session->PickerDate = EncodeDateTime({2001, 2, 3, 22, 22, 22}).value();
-  session->PickerTime = EncodeDateTime({1999, 9, 9, 4, 5, 6}).value();
+  const std::string path = writeJpeg("a.jpg", 8, 8);
+  auto touch = [&](int second) {
+    const int64_t seconds = UnixFromLocalDateTime(EncodeDateTime({2010, 6, 15, 12, 0, second}).value());
+    struct timespec times[2] = {{static_cast<time_t>(seconds), 0}, {static_cast<time_t>(seconds), 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  };
+  touch(4);
+  ASSERT_TRUE(session->LoadPhoto(path));
+  touch(40);
   session->MakeStampText();
-  EXPECT_EQ(session->StampText, "2001/02/03 04:05:06");
+  EXPECT_EQ(session->StampText(), "2010/06/15 12:00:04");
+}
+
+TEST_F(StampText, CombinesThePickersDateWithTheTimePickersTime) {
+  settings.DateTimeWhen = DateSource::Pickers;
+  settings.DateTimeSecond = true;
+  session->SetPickers(EncodeDateTime({2001, 2, 3, 22, 22, 22}).value(), EncodeDateTime({1999, 9, 9, 4, 5, 6}).value());
+  session->MakeStampText();
+  EXPECT_EQ(session->StampText(), "2001/02/03 04:05:06");
   EXPECT_EQ(view.panels[0], "指定時刻");
 }
 
 class Stamping : public SessionTest {
  protected:
   void SetUp() override {
-    settings.DateTimeWhen = 0;
+    settings.DateTimeWhen = DateSource::Now;
     path = dir.write("a.jpg", EncodeJpeg(FlatBitmap(400, 300, 60), 95));
     open(path);
   }
@@ -83,8 +100,8 @@ class Stamping : public SessionTest {
   };
   Box changed() const {
     Box b;
-    const Bitmap& s = session->doc.SourceBitmap;
-    const Bitmap& w = session->doc.WorkBitmap;
+    const Bitmap& s = session->Document().SourceBitmap;
+    const Bitmap& w = session->Document().WorkBitmap;
     for (int y = 0; y < w.Height(); ++y)
       for (int x = 0; x < w.Width(); ++x)
         if (std::memcmp(s.ScanLine(y) + 3 * x, w.ScanLine(y) + 3 * x, 3) != 0) {
@@ -99,8 +116,8 @@ class Stamping : public SessionTest {
 TEST_F(Stamping, MarksOnlyTheChosenCorner) {
   const int w = 400, h = 300;
   for (int position = 0; position <= 4; ++position) {
-    settings.DateTimePosition = position;
-    session->StampOneBtnClick();
+    settings.DateTimePosition = ChoiceAt<StampCorner>(position);
+    session->StampPhoto();
     const Box b = changed();
     ASSERT_GE(b.right, 0) << position;
     const bool left = position == 0 || position == 2, top = position == 0 || position == 1;
@@ -119,63 +136,65 @@ TEST_F(Stamping, MarksOnlyTheChosenCorner) {
 }
 
 TEST_F(Stamping, LeavesOneStampWhenDoneTwice) {
-  session->StampOneBtnClick();
-  const Bitmap once = session->doc.WorkBitmap;
-  session->StampOneBtnClick();
-  EXPECT_EQ(session->doc.WorkBitmap, once);
-  EXPECT_TRUE(session->doc.Stamped);
+  session->StampPhoto();
+  const Bitmap once = session->Document().WorkBitmap;
+  session->StampPhoto();
+  EXPECT_EQ(session->Document().WorkBitmap, once);
+  EXPECT_TRUE(session->Document().Stamped);
 }
 
 TEST_F(Stamping, SizesTheFontForThePrintAndKeepsTheSize) {
   settings.FontSizeSelect = 1;
-  session->StampOneBtnClick();
+  session->StampPhoto();
   // 300 * 8 / 180 = 13 pixels a character.
   EXPECT_EQ(settings.Font.Height, -13);
   EXPECT_EQ(settings.Font.Size, 10);
 }
 
 TEST_F(Stamping, RefusesAJapaneseCommentWithAWesternFontBeforeTurning) {
-  settings.CommentSelect = 1;
+  settings.CommentSelect = CommentChoice::Common;
   settings.CommentComMessage = "%R" + Utf8ToSjis("日本");
-  session->StampOneBtnClick();
+  session->StampPhoto();
   ASSERT_EQ(ui.shown.size(), 1u);
-  EXPECT_EQ(ui.shown[0].text,
+  EXPECT_EQ(ui.First().text,
             "現在指定されているフォントではコメントを表示できません\r日本語フォントを指定してください");
-  EXPECT_FALSE(session->doc.Stamped);
-  EXPECT_EQ(session->doc.WorkBitmap.Width(), 400);  // not turned
+  EXPECT_FALSE(session->Document().Stamped);
+  EXPECT_EQ(session->Document().WorkBitmap.Width(), 400);  // not turned
 }
 
 TEST_F(Stamping, TurnsThePhotoForARotationCommand) {
-  settings.CommentSelect = 1;
+  settings.CommentSelect = CommentChoice::Common;
   settings.CommentComMessage = "%R,Hello";
-  session->StampOneBtnClick();
-  EXPECT_EQ(session->doc.WorkBitmap.Width(), 300);
-  EXPECT_EQ(session->doc.WorkBitmap.Height(), 400);
-  EXPECT_TRUE(session->doc.Stamped);
+  session->StampPhoto();
+  EXPECT_EQ(session->Document().WorkBitmap.Width(), 300);
+  EXPECT_EQ(session->Document().WorkBitmap.Height(), 400);
+  EXPECT_TRUE(session->Document().Stamped);
   EXPECT_EQ(view.rotationsEnded, 1);
 }
 
 TEST_F(Stamping, TakesTheCommentOfThePhotosRowInTheList) {
-  settings.CommentSelect = 2;
-  session->comments.SetComment(0, "row zero");
+  settings.CommentSelect = CommentChoice::List;
+  session->Comments().SetComment(0, "row zero");
   EXPECT_EQ(session->CurrentComment(), "row zero");
-  session->doc.FileName = dir.file("not-listed.jpg");
+  // A photo loaded from elsewhere is not in the folder list.
+  TempDir elsewhere;
+  ASSERT_TRUE(session->LoadPhoto(elsewhere.write("not-listed.jpg", JpegBytes(8, 8))));
   EXPECT_EQ(session->CurrentComment(), "");
 }
 
 TEST_F(Stamping, PutsTheCommentBesideTheDate) {
-  settings.CommentSelect = 1;
+  settings.CommentSelect = CommentChoice::Common;
   settings.CommentComMessage = "Hi";
-  settings.DateTimePosition = 3;
-  session->StampOneBtnClick();
-  const Bitmap withComment = session->doc.WorkBitmap;
-  settings.CommentSelect = 0;
-  session->StampOneBtnClick();
+  settings.DateTimePosition = StampCorner::BottomRight;
+  session->StampPhoto();
+  const Bitmap withComment = session->Document().WorkBitmap;
+  settings.CommentSelect = CommentChoice::None;
+  session->StampPhoto();
   // The right-hand corner puts the comment in front: the stamp grows leftwards.
-  const int widthWithout = MeasureText(settings.Font, session->StampText).width;
-  const int widthWith = MeasureText(settings.Font, "Hi  " + session->StampText).width;
+  const int widthWithout = MeasureText(settings.Font, session->StampText()).width;
+  const int widthWith = MeasureText(settings.Font, "Hi  " + session->StampText()).width;
   EXPECT_GT(widthWith, widthWithout);
-  EXPECT_NE(withComment, session->doc.WorkBitmap);
+  EXPECT_NE(withComment, session->Document().WorkBitmap);
 }
 
 TEST_F(Stamping, DoesNothingWithoutAPhoto) {
@@ -184,42 +203,42 @@ TEST_F(Stamping, DoesNothingWithoutAPhoto) {
   ScriptedUi u;
   RecordingView v;
   PhotoSession fresh(s, u, v, [] { return 1.0; });
-  fresh.StampOneBtnClick();
-  EXPECT_FALSE(fresh.doc.Stamped);
+  fresh.StampPhoto();
+  EXPECT_FALSE(fresh.Document().Stamped);
   EXPECT_TRUE(u.shown.empty());
 }
 
 TEST_F(Stamping, WithoutAKeptCopyStillLeavesOneStampAndTurnsBeforeIt) {
-  session->KeepSourceCopy = false;
+  session->SetPixelUse({false, true});
   open(path);
-  EXPECT_TRUE(session->doc.SourceBitmap.empty());
-  session->StampOneBtnClick();
-  const Bitmap once = session->doc.WorkBitmap;
-  session->StampOneBtnClick();  // the stamp is replaced: the file is read again
-  EXPECT_EQ(session->doc.WorkBitmap, once);
-  settings.CommentSelect = 1;
+  EXPECT_TRUE(session->Document().SourceBitmap.empty());
+  session->StampPhoto();
+  const Bitmap once = session->Document().WorkBitmap;
+  session->StampPhoto();  // the stamp is replaced: the file is read again
+  EXPECT_EQ(session->Document().WorkBitmap, once);
+  settings.CommentSelect = CommentChoice::Common;
   settings.CommentComMessage = "%L";
-  session->StampOneBtnClick();
-  EXPECT_EQ(session->doc.WorkBitmap.Width(), 300);
-  EXPECT_TRUE(session->doc.Stamped);
+  session->StampPhoto();
+  EXPECT_EQ(session->Document().WorkBitmap.Width(), 300);
+  EXPECT_TRUE(session->Document().Stamped);
 }
 
 using Rotation = Stamping;
 
 TEST_F(Rotation, TurnsBothImagesDropsTheStampAndShowsItsProgress) {
-  session->StampOneBtnClick();
-  const Bitmap source = session->doc.SourceBitmap;
-  session->RotateBtnClick(true);
-  EXPECT_FALSE(session->doc.Stamped);
-  EXPECT_EQ(session->doc.WorkBitmap, session->doc.SourceBitmap);
+  session->StampPhoto();
+  const Bitmap source = session->Document().SourceBitmap;
+  session->Turn(true);
+  EXPECT_FALSE(session->Document().Stamped);
+  EXPECT_EQ(session->Document().WorkBitmap, session->Document().SourceBitmap);
   EXPECT_EQ(view.panels[3], "300x400");
   ASSERT_GE(view.rotationBars.size(), 3u);
   EXPECT_EQ(view.rotationBars.front(), "□□□□□□□□□□□□□□□□□□□□");
   EXPECT_EQ(view.rotationBars.back(), "■■■■■■■■■■■■■■■■■■■■");
   // Each cell is drawn once: an empty bar, 19 partial ones, the full bar.
   EXPECT_EQ(view.rotationBars.size(), 21u);
-  session->RotateBtnClick(false);
-  EXPECT_EQ(session->doc.SourceBitmap, source);
+  session->Turn(false);
+  EXPECT_EQ(session->Document().SourceBitmap, source);
 }
 
 }  // namespace

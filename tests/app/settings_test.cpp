@@ -6,6 +6,7 @@
 
 #include "platform/ini_file.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_names.h"
 
 namespace tempoink {
 namespace {
@@ -28,14 +29,14 @@ TEST(Settings, StartFromTheDefaultsWithoutAFile) {
   EXPECT_EQ(s.FontAroundColor, 4);
   EXPECT_EQ(s.Palette[s.FontAroundColor], Rgb(0, 0, 0x80));
   EXPECT_EQ(s.FontBackGroundColor, kSlotNone);
-  EXPECT_EQ(s.DateTimeWhen, 2);
+  EXPECT_EQ(s.DateTimeWhen, DateSource::Embedded);
   EXPECT_EQ(s.DateTimeDateFormat, 1);
   EXPECT_EQ(s.DateTimeTimeFormat, 1);
-  EXPECT_EQ(s.DateTimePosition, 3);
+  EXPECT_EQ(s.DateTimePosition, StampCorner::BottomRight);
   EXPECT_EQ(s.FileOpenFolder, dir.path());
   EXPECT_EQ(s.FileSaveFolder, dir.path());
   EXPECT_TRUE(s.FileExifHeaderRestore);
-  EXPECT_EQ(s.FileSaveFileName, 1);
+  EXPECT_EQ(s.FileSaveFileName, SaveNaming::KeepWithBackup);
   EXPECT_EQ(s.FontCustom1, 6262783u);
   EXPECT_EQ(s.Palette[kSlotCustom1], Rgb(0xFF, 0x8F, 0x5F));
   EXPECT_EQ(s.Palette[kSlotCustom2], Rgb(0xCF, 0xAF, 0xEF));
@@ -72,13 +73,15 @@ struct ClampCase {
   int32_t displayType, commentSelect, fontColor, backColor;
 };
 
+void PrintTo(const ClampCase& c, std::ostream* os) { *os << c.text; }
+
 class ASettingOutOfRange : public ::testing::TestWithParam<ClampCase> {};
 
 TEST_P(ASettingOutOfRange, IsClampedToWhatItCanMean) {
   TempDir dir;
   const AppSettings s = ReadSettings(IniFile(dir.write("a.ini", GetParam().text)), dir.path(), kScreen);
   EXPECT_EQ(s.DisplayType, GetParam().displayType);
-  EXPECT_EQ(s.CommentSelect, GetParam().commentSelect);
+  EXPECT_EQ(ChoiceIndex(s.CommentSelect), GetParam().commentSelect);
   EXPECT_EQ(s.FontColor, GetParam().fontColor);
   EXPECT_EQ(s.FontBackGroundColor, GetParam().backColor);
   // Every slot read can be looked up.
@@ -92,7 +95,8 @@ INSTANTIATE_TEST_SUITE_P(Values, ASettingOutOfRange,
                                            ClampCase{"[Display]\nType=9\n[Comment]\nSelect=7\n", 3, 2, 15, 16},
                                            ClampCase{"[Font]\nFontColor=16\nBackGroundColor=19\n", 0, 0, 15, 16},
                                            ClampCase{"[Font]\nFontColor=-1\nBackGroundColor=-3\n", 0, 0, 15, 16},
-                                           ClampCase{"[Font]\nFontColor=18\nBackGroundColor=18\n", 0, 0, 18, 18}));
+                                           ClampCase{"[Font]\nFontColor=18\nBackGroundColor=18\n", 0, 0, 18, 18}),
+                         [](const auto& info) { return test::NameOf(info.param.text); });
 
 TEST(Settings, KeepAJapaneseCommentByteForByte) {
   TempDir dir;
@@ -121,7 +125,7 @@ TEST(Settings, WriteBackWhatTheyReadAndKeepTheFilesOwnLines) {
   const AppSettings second = ReadSettings(IniFile(path), dir.path(), kScreen);
   EXPECT_EQ(second.Font.Size, 16);
   EXPECT_EQ(second.Font.Name, "Verdana");
-  EXPECT_EQ(second.DateTimeWhen, 0);
+  EXPECT_EQ(second.DateTimeWhen, DateSource::Now);
   // A second write of unchanged values leaves the file as it is.
   IniFile again(path);
   WriteSettings(again, second);
@@ -196,16 +200,18 @@ INSTANTIATE_TEST_SUITE_P(
     Keys, AnOutOfRangeSetting,
     ::testing::Values(
         // The keys that decide what happens to the user's files take their defaults.
-        OutOfRange{"[File]\nSaveFileName=-1", [](auto& s) { return s.FileSaveFileName; }, 1, "SaveFileName=1"},
-        OutOfRange{"[File]\nSaveFileName=7", [](auto& s) { return s.FileSaveFileName; }, 1, "SaveFileName=1"},
-        OutOfRange{"[JPEG]\nQuality=5", [](auto& s) { return s.JpegQuality; }, 0, "Quality=0"},
-        OutOfRange{"[JPEG]\nQuality=-3", [](auto& s) { return s.JpegQuality; }, 0, "Quality=0"},
+        OutOfRange{"[File]\nSaveFileName=-1", [](auto& s) { return ChoiceIndex(s.FileSaveFileName); }, 1,
+                   "SaveFileName=1"},
+        OutOfRange{"[File]\nSaveFileName=7", [](auto& s) { return ChoiceIndex(s.FileSaveFileName); }, 1,
+                   "SaveFileName=1"},
+        OutOfRange{"[JPEG]\nQuality=5", [](auto& s) { return ChoiceIndex(s.JpegQuality); }, 0, "Quality=0"},
+        OutOfRange{"[JPEG]\nQuality=-3", [](auto& s) { return ChoiceIndex(s.JpegQuality); }, 0, "Quality=0"},
         OutOfRange{"[File]\nSaveFileDate=2", [](auto& s) { return s.FileSaveFileDate; }, 0, "SaveFileDate=0"},
         OutOfRange{"[File]\nSaveFileExtention=9", [](auto& s) { return s.FileSaveFileExtention; }, 0,
                    "SaveFileExtention=0"},
         // Controls with rules of their own keep them.
-        OutOfRange{"[DateTime]\nWhen=9", [](auto& s) { return s.DateTimeWhen; }, 0, "When=0"},
-        OutOfRange{"[DateTime]\nPosition=-5", [](auto& s) { return s.DateTimePosition; }, 3, "Position=3"},
+        OutOfRange{"[DateTime]\nWhen=9", [](auto& s) { return ChoiceIndex(s.DateTimeWhen); }, 0, "When=0"},
+        OutOfRange{"[DateTime]\nPosition=-5", [](auto& s) { return ChoiceIndex(s.DateTimePosition); }, 3, "Position=3"},
         OutOfRange{"[DateTime]\nDateFormat=8", [](auto& s) { return s.DateTimeDateFormat; }, 2, "DateFormat=2"},
         OutOfRange{"[DateTime]\nMaginUnit=-9", [](auto& s) { return s.DateTimeMaginUnit; }, -1, "MaginUnit=-1"},
         OutOfRange{"[DateTime]\nLR_Char=2147483647", [](auto& s) { return s.DateTimeLrChar; }, 50, "LR_Char=50"},
@@ -218,7 +224,8 @@ INSTANTIATE_TEST_SUITE_P(
         OutOfRange{"[Font]\nServiceSize=30", [](auto& s) { return s.FontServiceSize; }, 30, "ServiceSize=30"},
         OutOfRange{"[Font]\nCustom1=-1", [](auto& s) { return static_cast<int32_t>(s.FontCustom1); }, 6262783,
                    "Custom1=6262783"},
-        OutOfRange{"[Position]\nWidth=2147483647", [](auto& s) { return s.Position.Width; }, 640, "Width=640"}));
+        OutOfRange{"[Position]\nWidth=2147483647", [](auto& s) { return s.Position.Width; }, 640, "Width=640"}),
+    [](const auto& info) { return test::NameOf(info.param.line); });
 
 }  // namespace
 }  // namespace tempoink

@@ -19,12 +19,15 @@
 #include <optional>
 #include <sstream>
 
+#include "platform/file_replace.h"
 #include "platform/jpeg_codec.h"
 #include "platform/sjis.h"
 #include "tests/support/byte_builder.h"
 #include "tests/support/damaged_photos.h"
 #include "tests/support/photo_fixtures.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_names.h"
+#include "tests/support/unprivileged.h"
 
 namespace tempoink {
 namespace {
@@ -64,6 +67,8 @@ struct InfoCase {
   std::vector<uint8_t> bytes;
   const char* kind;
 };
+
+void PrintTo(const InfoCase& c, std::ostream* os) { *os << c.name; }
 
 class InfoOfAFile : public ::testing::TestWithParam<InfoCase> {};
 
@@ -224,7 +229,12 @@ INSTANTIATE_TEST_SUITE_P(Spellings, SameFolderSpelledTwoWays,
                                            std::vector<std::string>{"IN_D", "stamp", "photo.jpg", "--out", "."},
                                            std::vector<std::string>{"batch", "d", "./d"},
                                            std::vector<std::string>{"batch", "d/", "d//"},
-                                           std::vector<std::string>{"batch", "d", "$PWD/d/../d"}));
+                                           std::vector<std::string>{"batch", "d", "$PWD/d/../d"}),
+                         [](const auto& info) {
+                           std::string words;
+                           for (const std::string& a : info.param) words += (words.empty() ? "" : " ") + a;
+                           return test::NameOf(words);
+                         });
 
 TEST(TheCli, NeverWritesTwoOutputsUnderOneName) {
   TempDir dir;
@@ -399,6 +409,8 @@ TEST_F(HostileInput, DamagedJpegsAreNeitherStampedNorSaved) {
     const CliRun stamp = run({"stamp", "--settings", settings, photo, "--out", dir.path()});
     EXPECT_EQ(stamp.status, 1) << damaged.name;
     EXPECT_NE(stamp.err.find(photo + " を読み込めません"), std::string::npos) << stamp.err;
+    // The reason is the library's own.
+    EXPECT_NE(stamp.err.find(photo + ": not saved: " + damaged.reason), std::string::npos) << stamp.err;
     EXPECT_EQ(ReadAll(photo), std::string(damaged.bytes.begin(), damaged.bytes.end())) << damaged.name;
   }
 }
@@ -442,6 +454,85 @@ TEST_F(HostileInput, AnRleBombIsRefusedBeforeItCosts) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find(bomb + " を読み込めません"), std::string::npos) << r.err;
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+// Why a photo was not saved, in the words of what failed.
+class ANotSavedPhoto : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::chmod(dir.path().c_str(), 0755);
+    settings = dir.write("t.ini", "[Font]\nName=DejaVu Sans\n");
+    photo = dir.write("a.jpg", JpegBytes(32, 24));
+    std::filesystem::create_directory(dir.file("out"));
+  }
+  TempDir dir;
+  std::string settings, photo;
+};
+
+TEST_F(ANotSavedPhoto, NamesLibjpegsReasonForADamagedPhoto) {
+  const std::string bad =
+      dir.write("bad.jpg", ReadAll(std::string(TEMPOINK_TEST_DATA) + "/damaged/bad-huffman-code.jpg"));
+  const CliRun r = run({"stamp", "--settings", settings, bad, "--out", dir.file("out")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find(bad + " を読み込めません (Corrupt JPEG data: bad Huffman code)"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("tempoink-cli stamp: " + bad + ": not saved: Corrupt JPEG data: bad Huffman code\n"),
+            std::string::npos)
+      << r.err;
+}
+
+TEST_F(ANotSavedPhoto, SaysNoSpaceLeftOnDeviceOnAFullDisk) {
+  CliRun r;
+  {
+    ScopedWriteFailure full(ENOSPC);
+    r = run({"stamp", "--settings", settings, photo, "--out", dir.file("out")});
+  }
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find(photo + ": not saved: cannot write into " + dir.file("out") + "/: No space left on device"),
+            std::string::npos)
+      << r.err;
+  EXPECT_TRUE(std::filesystem::is_empty(dir.file("out")));
+}
+
+TEST_F(ANotSavedPhoto, SaysPermissionDeniedForAFolderItMayNotWriteIn) {
+  ::chmod(dir.file("out").c_str(), 0555);
+  ::chmod(settings.c_str(), 0644);
+  ::chmod(photo.c_str(), 0644);
+  const UnprivilegedRun r = RunUnprivileged([&] {
+    std::ostringstream out, err;
+    const int status = RunCli({"stamp", "--settings", settings, photo, "--out", dir.file("out")}, out, err);
+    return std::make_pair(status, err.str());
+  });
+  ASSERT_TRUE(r.exited);
+  EXPECT_EQ(r.status, 1);
+  const std::string& err = r.text;
+  EXPECT_NE(err.find(photo + ": not saved: cannot create a file in " + dir.file("out") + "/: Permission denied"),
+            std::string::npos)
+      << err;
+  EXPECT_TRUE(std::filesystem::is_empty(dir.file("out")));
+}
+
+TEST(TheCli, DescribesEachCommandAndTakesFilesAfterTwoDashes) {
+  for (const char* command : {"info", "stamp", "batch"}) {
+    const CliRun help = run({command, "--help"});
+    EXPECT_EQ(help.status, 0) << command;
+    EXPECT_EQ(help.out.rfind(std::string("Usage: tempoink-cli ") + command, 0), 0u) << help.out;
+    EXPECT_EQ(run({"help", command}).out, help.out);
+  }
+  EXPECT_NE(run({"stamp", "--help"}).out.find("--comment-list FILE"), std::string::npos);
+  const CliRun unknown = run({"stamp", "--frobnicate"});
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_NE(unknown.err.find("frobnicate"), std::string::npos) << unknown.err;
+  TempDir dir;
+  std::filesystem::create_directory(dir.file("out"));
+  const std::string settings = dir.write("t.ini", "[Font]\nName=DejaVu Sans\n");
+  const std::string dashed = dir.write("-dashed.jpg", JpegBytes(16, 16));
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  const CliRun r = run({"stamp", "--settings", settings, "--out", "out", "--", "-dashed.jpg"});
+  std::filesystem::current_path(before);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(std::filesystem::exists(dir.file("out/-dashed.jpg")));
+  (void)dashed;
 }
 
 TEST(TheCli, PrintsValidUtf8JsonForANameThatIsNot) {

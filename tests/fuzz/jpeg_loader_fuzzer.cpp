@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
     const JpegLayout& layout = image.Layout();
     if (layout.ycbcr && layout.tablesUsable) {
-      const JpegRect region = AlignToMcus({image.Width() / 2, image.Height() / 2, 20, 20}, layout);
+      const PixelRect region = AlignToMcus({image.Width() / 2, image.Height() / 2, 20, 20}, layout);
       const EncodedJpeg out = RestampRegion(image.Bytes(), region, [](Bitmap& part) {
         if (part.Height() > 0) std::memset(part.ScanLine(0), 255, static_cast<std::size_t>(part.Width()) * 3);
       });

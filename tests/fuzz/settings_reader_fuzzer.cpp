@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   using namespace tempoink;
   const IniFile ini("/nonexistent/Tempoink.ini", std::string(reinterpret_cast<const char*>(data), size));
   const AppSettings s = ReadSettings(ini, "/program/", ScreenSize{});
-  if (s.FileSaveFileName < 0 || s.FileSaveFileName > 2 || s.JpegQuality < 0 || s.JpegQuality > 4) __builtin_trap();
+  const int32_t naming = ChoiceIndex(s.FileSaveFileName), quality = ChoiceIndex(s.JpegQuality);
+  if (naming < 0 || naming > 2 || quality < 0 || quality > 4) __builtin_trap();
   if (s.FontEmboss < 1 || s.FontEmboss > 9) __builtin_trap();
   for (int side : {1, 65535}) {
     const int32_t serviceHeight = ServiceFontHeightFor(side, s.FontServiceSize);

@@ -23,6 +23,7 @@
 #include "gui/readme_form.h"
 #include "platform/ini_file.h"
 #include "tests/support/photo_fixtures.h"
+#include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
 
 namespace tempoink {
@@ -42,9 +43,9 @@ class Desktop : public ::testing::Test {
     env.screen = {1280, 1024};
     env.closed = [this] { ++closings; };
     auto form = std::make_unique<TMainForm>(env);
-    pairList = std::make_unique<TPairListForm>(TPairListForm::Env{
-        &form->Session().comments, [f = form.get()] { return f->Session().Flist.Items(); },
-        [f = form.get()] { return f->Session().OpenDialogInitialFolder; }, form->SettingsPath(), &ui});
+    pairList = std::make_unique<TPairListForm>(
+        TPairListForm::Env{&form->Session().Comments(), [f = form.get()] { return f->Session().Folder().Items(); },
+                           [f = form.get()] { return f->Session().DialogFolder(); }, form->SettingsPath(), &ui});
     readMe = std::make_unique<TReadMeForm>(program.file("readme.txt"), &ui);
     form->SetWindows(nullptr, nullptr, pairList.get(), readMe.get());
     return form;
@@ -166,7 +167,7 @@ TEST_F(Desktop, ShowsJapaneseFileNamesInTheCommentList) {
 
 class OptionsLayout : public ::testing::Test {
  protected:
-  OptionsLayout() : session(settings, ui, view, [] { return 1.0; }), dialog(session, ui) {
+  OptionsLayout() : session(settings, ui, view, [] { return 1.0; }), dialog(settings, session, ui) {
     settings.Font.Name = "IPAPGothic";
     dialog.FormShow();
     dialog.show();

@@ -20,6 +20,7 @@
 #include "gui/readme_form.h"
 #include "platform/ini_file.h"
 #include "tests/support/photo_fixtures.h"
+#include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
 
 namespace tempoink {
@@ -42,9 +43,9 @@ class MainWindow : public ::testing::Test {
       lastStatus = status;
     };
     auto form = std::make_unique<TMainForm>(env);
-    pairList = std::make_unique<TPairListForm>(TPairListForm::Env{
-        &form->Session().comments, [f = form.get()] { return f->Session().Flist.Items(); },
-        [f = form.get()] { return f->Session().OpenDialogInitialFolder; }, form->SettingsPath(), &ui});
+    pairList = std::make_unique<TPairListForm>(
+        TPairListForm::Env{&form->Session().Comments(), [f = form.get()] { return f->Session().Folder().Items(); },
+                           [f = form.get()] { return f->Session().DialogFolder(); }, form->SettingsPath(), &ui});
     progress = std::make_unique<TProgressDlg>();
     form->SetWindows(progress.get(), nullptr, pairList.get(), nullptr);
     return form;
@@ -75,7 +76,7 @@ TEST_F(MainWindow, StartsEmptyWithItsDesignedControls) {
   EXPECT_EQ(form->SB1[6]->text(), "形式");
   EXPECT_EQ(form->SB1[8]->text(), "DATA");
   EXPECT_EQ(form->SB1[1]->width(), 125);
-  EXPECT_EQ(form->Session().doc.ShortSidePixels, 480);
+  EXPECT_EQ(form->Session().Document().ShortSidePixels, 480);
   EXPECT_EQ(form->size(), QSize(640, 480));
   EXPECT_EQ(form->pos(), QPoint((1024 - 640) / 2, (768 - 480) / 2));
   EXPECT_TRUE(form->acceptDrops());
@@ -109,7 +110,7 @@ TEST_F(MainWindow, ReportsASettingsFileItCannotWrite) {
   std::filesystem::create_directory(program.file("Tempoink.ini"));  // a folder where the file should be
   { auto form = make(); }
   ASSERT_FALSE(ui.shown.empty());
-  EXPECT_EQ(ui.shown.back().text, program.file("Tempoink.ini") + " に書き込めません");
+  EXPECT_EQ(ui.Last().text, program.file("Tempoink.ini") + " に書き込めません");
 }
 
 TEST_F(MainWindow, LeavesAWriteProtectedSettingsFileAsItIs) {
@@ -121,7 +122,7 @@ TEST_F(MainWindow, LeavesAWriteProtectedSettingsFileAsItIs) {
   }
   EXPECT_EQ(ReadAll(program.file("Tempoink.ini")), "[Display]\nType=2\n");
   ASSERT_FALSE(ui.shown.empty());
-  EXPECT_EQ(ui.shown.back().text, program.file("Tempoink.ini") + " に書き込めません");
+  EXPECT_EQ(ui.Last().text, program.file("Tempoink.ini") + " に書き込めません");
 }
 
 TEST_F(MainWindow, StampsAndSavesUnattendedWithTheSwitch) {
@@ -147,7 +148,7 @@ TEST_F(MainWindow, StampsUnattendedLosslesslyWithoutDecodingThePicture) {
   auto form = make({photo, "/A"});
   form->FormActivate();
   EXPECT_EQ(lastStatus, 0);
-  EXPECT_TRUE(form->Session().doc.WorkBitmap.empty());
+  EXPECT_TRUE(form->Session().Document().WorkBitmap.empty());
   EXPECT_EQ(ReadAll(photos.file("photo.bak")), original);
   const Bitmap before = JpegImage::FromBytes(std::vector<uint8_t>(original.begin(), original.end())).Decode();
   const Bitmap after = JpegImage::FromFile(photo).Decode();
@@ -168,7 +169,7 @@ TEST_F(MainWindow, WritesNothingUnattendedWhenTheCommentCannotBeDrawn) {
   EXPECT_EQ(ReadAll(photo), original);
   EXPECT_FALSE(std::filesystem::exists(photos.file("photo.bak")));
   ASSERT_FALSE(ui.shown.empty());
-  EXPECT_NE(ui.shown.front().text.find("日本語フォントを指定してください"), std::string::npos);
+  EXPECT_NE(ui.First().text.find("日本語フォントを指定してください"), std::string::npos);
 }
 
 TEST_F(MainWindow, EndsUnattendedWithAFailureWhenTheSaveFails) {
@@ -181,7 +182,7 @@ TEST_F(MainWindow, EndsUnattendedWithAFailureWhenTheSaveFails) {
   EXPECT_EQ(ReadAll(photo), original);
   EXPECT_FALSE(std::filesystem::exists(photos.file("photo.bak")));
   ASSERT_FALSE(ui.shown.empty());
-  EXPECT_EQ(ui.shown.front().text, photo + " を保存できませんでした");
+  EXPECT_EQ(ui.First().text, photo + " を保存できませんでした");
 }
 
 TEST_F(MainWindow, AcceptsTheSwitchInLowerCaseOnly) {
@@ -194,8 +195,8 @@ TEST_F(MainWindow, AcceptsTheSwitchInLowerCaseOnly) {
   std::filesystem::remove(photos.file("photo.bak"));
   auto form = make({photo, "-A"});
   form->FormActivate();
-  EXPECT_TRUE(form->Session().doc.Loaded);
-  EXPECT_FALSE(form->Session().doc.Stamped);
+  EXPECT_TRUE(form->Session().Document().Loaded);
+  EXPECT_FALSE(form->Session().Document().Stamped);
   EXPECT_FALSE(std::filesystem::exists(photos.file("photo.bak")));
   EXPECT_EQ(form->windowTitle().toStdString(), "Tempoink - " + photo);
 }
@@ -205,7 +206,7 @@ TEST_F(MainWindow, IgnoresACommandLineThatNamesNoFile) {
        {std::vector<std::string>{photos.file("none.jpg"), "/A"}, std::vector<std::string>{photos.path(), "/A"}}) {
     auto form = make(args);
     form->FormActivate();
-    EXPECT_FALSE(form->Session().doc.Loaded);
+    EXPECT_FALSE(form->Session().Document().Loaded);
     EXPECT_EQ(quits, 0);
   }
 }
@@ -215,11 +216,11 @@ TEST_F(MainWindow, OpensTheCommandLinePhotoOnlyAtTheFirstActivation) {
   photos.write("b.jpg", JpegBytes(40, 30));
   auto form = make({photo});
   form->FormActivate();
-  form->Session().comments.SetComment(0, "typed");
+  form->Session().Comments().SetComment(0, "typed");
   form->NextBtn->click();
   form->FormActivate();  // the focus comes back from the comment list
-  EXPECT_EQ(form->Session().comments.Comment(0), "typed");
-  EXPECT_EQ(form->Session().doc.FileName, photos.file("b.jpg"));
+  EXPECT_EQ(form->Session().Comments().Comment(0), "typed");
+  EXPECT_EQ(form->Session().Document().FileName, photos.file("b.jpg"));
 }
 
 TEST_F(MainWindow, WarnsOnceOnALowColourScreen) {
@@ -227,7 +228,7 @@ TEST_F(MainWindow, WarnsOnceOnALowColourScreen) {
   form->FormActivate();
   form->FormActivate();
   ASSERT_EQ(ui.shown.size(), 1u);
-  EXPECT_EQ(ui.shown[0].kind, "message");
+  EXPECT_EQ(ui.First().kind, "message");
 }
 
 TEST_F(MainWindow, AsksAtClosingOnlyForAStampedPhoto) {
@@ -241,12 +242,12 @@ TEST_F(MainWindow, AsksAtClosingOnlyForAStampedPhoto) {
   second->show();
   second->FormActivate();
   second->StampOneBtn->click();
-  ASSERT_TRUE(second->Session().doc.Stamped);
+  ASSERT_TRUE(second->Session().Document().Stamped);
   ui.answers.push_back(MsgAnswer::No);
   second->close();
   ASSERT_EQ(ui.shown.size(), 1u);
-  EXPECT_EQ(ui.shown[0].text, "スタンプした画像を保存しますか？");
-  EXPECT_FALSE(second->Session().doc.Loaded);
+  EXPECT_EQ(ui.First().text, "スタンプした画像を保存しますか？");
+  EXPECT_FALSE(second->Session().Document().Loaded);
   EXPECT_FALSE(std::filesystem::exists(photos.file("a.bak")));
 }
 
@@ -293,7 +294,7 @@ TEST_F(MainWindow, SlidesTheBottomPanelWithTheCommentAndDateChoices) {
   EXPECT_EQ(form->CommentDatePanel->maximumHeight(), 34);
   EXPECT_FALSE(form->DateTimePanel->isHidden());
   EXPECT_TRUE(form->CommentPanel->isHidden());
-  form->Settings().DateTimeWhen = 0;
+  form->Settings().DateTimeWhen = DateSource::Now;
   form->CommentSelGroup->button(1)->click();
   EXPECT_EQ(form->CommentDatePanel->maximumHeight(), 34);
   form->CommentSelGroup->button(0)->click();
@@ -319,8 +320,8 @@ TEST_F(MainWindow, OpensADroppedFileAndStartsTheListDialogsThere) {
   auto form = make();
   const std::string photo = photos.write("d.jpg", JpegBytes(20, 20));
   form->DropFile(photo);
-  EXPECT_EQ(form->Session().doc.FileName, photo);
-  EXPECT_EQ(form->Session().OpenDialogInitialFolder, photos.path());
+  EXPECT_EQ(form->Session().Document().FileName, photo);
+  EXPECT_EQ(form->Session().DialogFolder(), photos.path());
   EXPECT_TRUE(form->StampOneBtn->isEnabled());
 }
 
@@ -332,12 +333,12 @@ TEST_F(MainWindow, MovesWithTheHiddenMnemonicButtons) {
   EXPECT_FALSE(form->PrevBtn->isEnabled());
   EXPECT_TRUE(form->NextBtn->isEnabled());
   form->HideNextBtn->click();
-  EXPECT_EQ(form->Session().doc.FileName, photos.file("b.jpg"));
+  EXPECT_EQ(form->Session().Document().FileName, photos.file("b.jpg"));
   EXPECT_FALSE(form->NextBtn->isEnabled());
   form->HideNextBtn->click();  // nothing past the end
-  EXPECT_EQ(form->Session().doc.FileName, photos.file("b.jpg"));
+  EXPECT_EQ(form->Session().Document().FileName, photos.file("b.jpg"));
   form->HideTopBtn->click();
-  EXPECT_EQ(form->Session().doc.FileName, photos.file("a.jpg"));
+  EXPECT_EQ(form->Session().Document().FileName, photos.file("a.jpg"));
 }
 
 TEST_F(MainWindow, TurnsThePhotoAndRestoresTheStatusBar) {

@@ -18,13 +18,16 @@
 #include "app/font_list.h"
 #include "app/session_view.h"
 #include "gui/margin_spin.h"
+#include "tests/support/photo_fixtures.h"
+#include "tests/support/scripted_ui.h"
+#include "tests/support/temp_dir.h"
 
 namespace tempoink {
 namespace {
 
 class Options : public ::testing::Test {
  protected:
-  Options() : session(settings, ui, view, [] { return 1.0; }), dialog(session, ui) {
+  Options() : session(settings, ui, view, [] { return 1.0; }), dialog(settings, session, ui) {
     dialog.BuildFontList(
         {{"DejaVu Sans", true, false}, {"IPAGothic", true, true}, {"@IPAGothic", true, true}, {"Fixed", false, false}});
   }
@@ -32,7 +35,7 @@ class Options : public ::testing::Test {
   int index(QGroupBox* box) { return TOptionDlg::Index(dialog.Group(box)); }
 
   AppSettings settings;
-  ScriptedUi ui;
+  test::ScriptedUi ui;
   SessionView view;
   PhotoSession session;
   TOptionDlg dialog;
@@ -66,11 +69,11 @@ TEST(TheFontList, NamesFamiliesAsUsersKnowThem) {
 
 TEST_F(Options, FillsEveryPageFromTheSettings) {
   settings.OptionLastPage = 2;
-  settings.DateTimeWhen = 3;
+  settings.DateTimeWhen = DateSource::Pickers;
   settings.DateTimeSecond = true;
-  settings.FileSaveFileName = 2;
+  settings.FileSaveFileName = SaveNaming::DateName;
   settings.FileYyyy = true;
-  settings.JpegQuality = 4;
+  settings.JpegQuality = OutputQuality::Bmp;
   settings.Font.Name = "DejaVu Sans";
   dialog.FormShow();
   EXPECT_EQ(dialog.OptionBook->currentIndex(), 2);
@@ -85,24 +88,24 @@ TEST_F(Options, FillsEveryPageFromTheSettings) {
 }
 
 TEST_F(Options, FillsItselfWhenShownAndWritesBackOnOk) {
-  settings.DateTimeWhen = 1;
+  settings.DateTimeWhen = DateSource::FileTime;
   dialog.show();
   EXPECT_TRUE(item(dialog.When, 1)->isChecked());
   item(dialog.When, 0)->click();
   dialog.OkBtn->click();
-  EXPECT_EQ(settings.DateTimeWhen, 0);
+  EXPECT_EQ(settings.DateTimeWhen, DateSource::Now);
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
   EXPECT_FALSE(dialog.isVisible());
 }
 
 TEST_F(Options, ClampsStoredIndicesAndWritesBackMinusOneForNone) {
-  settings.DateTimeWhen = 9;
+  settings.DateTimeWhen = ChoiceAt<DateSource>(9);
   settings.DateTimeDateFormat = -1;
   dialog.FormShow();
   EXPECT_TRUE(item(dialog.When, 3)->isChecked());
   EXPECT_EQ(index(dialog.DateFormat), -1);
   dialog.OkBtnClick();
-  EXPECT_EQ(settings.DateTimeWhen, 3);
+  EXPECT_EQ(settings.DateTimeWhen, DateSource::Pickers);
   EXPECT_EQ(settings.DateTimeDateFormat, -1);
 }
 
@@ -143,7 +146,7 @@ TEST_F(Options, DiscardsOtherEditsOnCancelAndReopensOnTheStoredPage) {
   item(dialog.SaveQuality, 2)->click();
   dialog.OptionBook->setCurrentIndex(0);
   dialog.reject();
-  EXPECT_EQ(settings.JpegQuality, 0);
+  EXPECT_EQ(settings.JpegQuality, OutputQuality::Auto);
   dialog.FormShow();
   EXPECT_EQ(dialog.OptionBook->currentIndex(), 3);
   dialog.OptionBook->setCurrentIndex(4);
@@ -152,7 +155,7 @@ TEST_F(Options, DiscardsOtherEditsOnCancelAndReopensOnTheStoredPage) {
 }
 
 TEST_F(Options, WritesTheExtensionIndexEvenWhileItIsDisabled) {
-  settings.FileSaveFileName = 1;
+  settings.FileSaveFileName = SaveNaming::KeepWithBackup;
   settings.FileSaveFileExtention = 1;
   dialog.FormShow();
   EXPECT_FALSE(dialog.SaveFileExtention->isEnabled());
@@ -181,12 +184,15 @@ TEST_F(Options, ReportsASizeThatIsNoNumber) {
   dialog.FontSizeEdit->setText("1x");
   item(dialog.FontSizeSel, 0)->click();
   ASSERT_FALSE(ui.shown.empty());
-  EXPECT_EQ(ui.shown.back().text, "'1x' は整数ではありません.");
+  EXPECT_EQ(ui.Last().text, "'1x' は整数ではありません.");
   EXPECT_EQ(dialog.EditedFont.Size, 12);
 }
 
 TEST_F(Options, StoresThirtyPointsForTheServiceSizeAndRecomputesTheHeight) {
-  session.doc.ShortSidePixels = 1200;
+  // A photo whose short side is 1200 pixels.
+  test::TempDir dir;
+  ASSERT_TRUE(session.LoadPhoto(dir.write("a.jpg", test::JpegBytes(1600, 1200))));
+  ASSERT_EQ(session.Document().ShortSidePixels, 1200);
   settings.FontServiceSize = 30;
   dialog.FormShow();
   EXPECT_EQ(dialog.ServiceSizeEdit->text(), "15");
@@ -199,7 +205,7 @@ TEST_F(Options, StoresThirtyPointsForTheServiceSizeAndRecomputesTheHeight) {
   dialog.OkBtnClick();
   EXPECT_EQ(settings.Font.Size, 30);
   EXPECT_EQ(settings.FontSizeSelect, 1);
-  EXPECT_EQ(session.doc.ServiceFontHeight, 1200 * 9 / 180);
+  EXPECT_EQ(session.Document().ServiceFontHeight, 1200 * 9 / 180);
 }
 
 TEST_F(Options, BoundsThePointButtons) {
@@ -248,11 +254,11 @@ TEST_F(Options, RedefinesACustomColourWithoutChoosingIt) {
 TEST_F(Options, WritesTheLookAndStrengthAtOnce) {
   dialog.FormShow();
   dialog.Style2Book->setCurrentIndex(1);
-  EXPECT_EQ(settings.FontStyle2Page, 1);
+  EXPECT_EQ(settings.FontStyle2Page, StampLook::Embossed);
   dialog.EmbossBar->setValue(8);
   EXPECT_EQ(settings.FontEmboss, 8);
   dialog.reject();
-  EXPECT_EQ(settings.FontStyle2Page, 1);
+  EXPECT_EQ(settings.FontStyle2Page, StampLook::Embossed);
 }
 
 TEST_F(Options, DrawsTheSampleOnTheBackdropWithItalicPadding) {

@@ -16,6 +16,7 @@
 #include "gui/progress_dlg.h"
 #include "gui/readme_form.h"
 #include "tests/support/photo_fixtures.h"
+#include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
 
 namespace tempoink {
@@ -54,8 +55,8 @@ TEST_F(CommentListWindow, SavesAndLoadsItsFileFromTheOpenDialogsFolder) {
   form.PairGrid->item(2, 1)->setText("c");
   ui.fileAnswers.push_back(FileDialogResult{dir.file("list.txt"), 1});
   form.ListSaveBtn->click();
-  EXPECT_EQ(ui.shown.back().text, dir.path());
-  EXPECT_EQ(ui.shown.back().request.filter, "コメントリスト (*.txt)|*.txt");
+  EXPECT_EQ(ui.Last().text, dir.path());
+  EXPECT_EQ(ui.Last().request.filter, "コメントリスト (*.txt)|*.txt");
   EXPECT_EQ(ReadAll(dir.file("list.txt")), "a\r\n\r\nc\r\n\r\n\r\n");
   form.AcBtn->click();
   EXPECT_EQ(form.PairGrid->item(0, 1)->text(), "");
@@ -69,18 +70,18 @@ TEST_F(CommentListWindow, ReportsFilesItCannotOpenOrCreate) {
   list.SetComment(0, "kept");
   ui.fileAnswers.push_back(FileDialogResult{dir.file("missing.txt"), 1});
   form.ListLoadBtnClick();
-  EXPECT_EQ(ui.shown.back().kind, "error");
-  EXPECT_EQ(ui.shown.back().text, "ファイル " + dir.file("missing.txt") + " は開けません.");
+  EXPECT_EQ(ui.Last().kind, "error");
+  EXPECT_EQ(ui.Last().text, "ファイル " + dir.file("missing.txt") + " は開けません.");
   EXPECT_EQ(list.Comment(0), "kept");
   ui.fileAnswers.push_back(FileDialogResult{dir.file("no/such/folder.txt"), 1});
   form.ListSaveBtnClick();
-  EXPECT_EQ(ui.shown.back().text, "ファイル " + dir.file("no/such/folder.txt") + " を作成できません.");
+  EXPECT_EQ(ui.Last().text, "ファイル " + dir.file("no/such/folder.txt") + " を作成できません.");
   // A write-protected list stays as it is, whoever runs the program.
   const std::string kept = dir.write("kept.txt", std::string("mine\r\n"));
   ::chmod(kept.c_str(), 0444);
   ui.fileAnswers.push_back(FileDialogResult{kept, 1});
   form.ListSaveBtnClick();
-  EXPECT_EQ(ui.shown.back().text, "ファイル " + kept + " を作成できません.");
+  EXPECT_EQ(ui.Last().text, "ファイル " + kept + " を作成できません.");
   EXPECT_EQ(ReadAll(kept), "mine\r\n");
 }
 
@@ -114,10 +115,10 @@ TEST_F(MainWindowDialogs, KeepsTheNavigationPlaceWhenTheOpenDialogIsCancelled) {
   photos.write("a.jpg", JpegBytes(8, 8));
   form->DropFile(photos.file("a.jpg"));
   form->mmFileLoadClick();
-  EXPECT_EQ(form->Session().OpenDialogFileName, photos.file("a.jpg"));
-  ASSERT_EQ(ui.shown.back().kind, "open");
-  EXPECT_EQ(ui.shown.back().request.filter, "JPEG/BMP File(*.jpg,*.jpeg,*.bmp)|*.jpg;*.jpeg;*.bmp");
-  EXPECT_EQ(ui.shown.back().text, photos.path());
+  EXPECT_EQ(form->Session().CursorFile(), photos.file("a.jpg"));
+  ASSERT_EQ(ui.Last().kind, "open");
+  EXPECT_EQ(ui.Last().request.filter, "JPEG/BMP File(*.jpg,*.jpeg,*.bmp)|*.jpg;*.jpeg;*.bmp");
+  EXPECT_EQ(ui.Last().text, photos.path());
 }
 
 TEST_F(MainWindowDialogs, OpensTheReadMeOnceAndTheHomePageOrSaysThereIsNoBrowser) {
@@ -131,14 +132,13 @@ TEST_F(MainWindowDialogs, OpensTheReadMeOnceAndTheHomePageOrSaysThereIsNoBrowser
   EXPECT_EQ(ui.openedUrls.back(), TMainForm::kHomePage);
   ui.browserAvailable = false;
   form->mmHelpWebroomClick();
-  EXPECT_EQ(ui.shown.back().text, "ブラウザが見当たりません");
+  EXPECT_EQ(ui.Last().text, "ブラウザが見当たりません");
 }
 
 TEST_F(MainWindowDialogs, StopsTheBatchFromTheProgressWindowsCancelButton) {
   EXPECT_EQ(progress.windowTitle(), "Tempoink スタンプの実行中");
-  form->Session().CancelFlag = false;
   progress.BitBtn1->click();
-  EXPECT_TRUE(form->Session().CancelFlag);
+  EXPECT_TRUE(form->Session().CancelRequested());
 }
 
 }  // namespace

@@ -6,11 +6,13 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 
+#include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
 
 namespace tempoink {
 namespace {
 
+using test::ScriptedUi;
 using test::TempDir;
 
 TEST(TheReadMe, TurnsEveryLineBreakIntoCrLf) { EXPECT_EQ(NormaliseLineBreaks("a\rb\nc\r\nd"), "a\r\nb\r\nc\r\nd"); }
@@ -21,7 +23,7 @@ TEST(TheReadMe, ReloadsOnlyAChangedFileAndReportsAMissingOne) {
   TReadMeForm form(dir.file("readme.txt"), &ui);
   form.FormActivate();
   ASSERT_EQ(ui.shown.size(), 1u);
-  EXPECT_EQ(ui.shown[0].text, "ファイル " + dir.file("readme.txt") + " は開けません.");
+  EXPECT_EQ(ui.First().text, "ファイル " + dir.file("readme.txt") + " は開けません.");
   std::string text;
   for (int i = 0; i < 200; ++i) text += "\x93\xFA\x96\x7B line " + std::to_string(i) + "\r\n";
   dir.write("readme.txt", text);

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_names.h"
 
 namespace tempoink {
 namespace {
@@ -25,7 +28,7 @@ TEST(ADateName, DropsTheMillisecondsAndCarriesTheOutputsExtension) {
   EXPECT_EQ(MakeDateFileName(kMoment, o), "19980101-235959.jpg");
   o.saveFileExtention = 1;
   EXPECT_EQ(MakeDateFileName(kMoment, o), "19980101-235959.jpeg");
-  o.jpegQuality = 4;
+  o.quality = OutputQuality::Bmp;
   EXPECT_EQ(MakeDateFileName(kMoment, o), "19980101-235959.bmp");
 }
 
@@ -50,30 +53,47 @@ struct NameCase {
   const char* name;
 };
 
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.source << " as " << c.name; }
+
 class ASaveName : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(ASaveName, FollowsTheNamingAndTheOutputFormat) {
   const NameCase& c = GetParam();
   TempDir dir;
-  const SaveNameOptions o{c.saveFileName, c.extention, false, c.quality};
+  const SaveNameOptions o{static_cast<SaveNaming>(c.saveFileName), c.extention, false,
+                          static_cast<OutputQuality>(c.quality)};
   EXPECT_EQ(MakeSaveFileName(dir.path(), std::string("/photos/") + c.source, c.isBmp, kMoment, o), c.name);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, ASaveName,
-                         ::testing::Values(NameCase{"IMG_1.JPG", false, 0, 0, 0, "IMG_1.JPG"},
-                                           NameCase{"IMG_1.jpeg", false, 1, 1, 2, "IMG_1.jpeg"},
-                                           NameCase{"pic.bmp", true, 1, 1, 0, "pic.jpeg"},
-                                           NameCase{"pic.bmp", true, 1, 0, 3, "pic.jpg"},
-                                           NameCase{"pic.jpg", false, 1, 0, 4, "pic.bmp"},
-                                           NameCase{"a.b.jpg", false, 0, 0, 4, "a.b.bmp"},
-                                           NameCase{"pic.jpg", false, 2, 0, 0, "980101-235959.jpg"},
-                                           NameCase{"pic.bmp", true, 2, 1, 4, "980101-235959.bmp"}));
+INSTANTIATE_TEST_SUITE_P(
+    Names, ASaveName,
+    ::testing::Values(NameCase{"IMG_1.JPG", false, 0, 0, 0, "IMG_1.JPG"},
+                      NameCase{"IMG_1.jpeg", false, 1, 1, 2, "IMG_1.jpeg"},
+                      NameCase{"pic.bmp", true, 1, 1, 0, "pic.jpeg"}, NameCase{"pic.bmp", true, 1, 0, 3, "pic.jpg"},
+                      NameCase{"pic.jpg", false, 1, 0, 4, "pic.bmp"}, NameCase{"a.b.jpg", false, 0, 0, 4, "a.b.bmp"},
+                      NameCase{"pic.jpg", false, 2, 0, 0, "980101-235959.jpg"},
+                      NameCase{"pic.bmp", true, 2, 1, 4, "980101-235959.bmp"}),
+    [](const auto& info) { return test::NameOf(info.param.source) + "_As_" + test::NameOf(info.param.name); });
 
 TEST(ASaveName, MakesDateNamesUniqueInTheFolder) {
   TempDir dir;
-  const SaveNameOptions o{2, 0, false, 0};
+  const SaveNameOptions o{SaveNaming::DateName, 0, false, OutputQuality::Auto};
   dir.write("980101-235959.jpg", "x");
   EXPECT_EQ(MakeSaveFileName(dir.path(), "/p/x.jpg", false, kMoment, o), "980101-235959(1).jpg");
+}
+
+// A run names its outputs before it writes them: a name it has given is taken
+// though no file is there yet, for the date names it makes unique and for
+// any other name.
+TEST(AUniqueName, AvoidsTheNamesARunHasGivenAlready) {
+  TempDir dir;
+  const std::string given = dir.path() + "980101-235959.jpg";
+  const NameTaken taken = [&](const std::string& path) { return path == given; };
+  const SaveNameOptions o{SaveNaming::DateName, 0, false, OutputQuality::Auto};
+  EXPECT_EQ(MakeSaveFileName(dir.path(), "/p/x.jpg", false, kMoment, o), "980101-235959.jpg");
+  EXPECT_EQ(MakeSaveFileName(dir.path(), "/p/x.jpg", false, kMoment, o, taken), "980101-235959(1).jpg");
+  EXPECT_EQ(MakeUniqueFileName("980101-235959.jpg", dir.path(), taken), "980101-235959(1).jpg");
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 TEST(ChangeFileExt, ReplacesOrAppends) {

@@ -107,7 +107,8 @@ TEST_P(AnOrientation, StandsThePhotoUprightAsViewersShowIt) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, AnOrientation, ::testing::Range(1, 9));
+INSTANTIATE_TEST_SUITE_P(Values, AnOrientation, ::testing::Range(1, 9),
+                         [](const auto& info) { return "Orientation" + std::to_string(info.param); });
 
 }  // namespace
 }  // namespace tempoink

@@ -14,18 +14,20 @@ using test::ReadAll;
 using test::TempDir;
 
 TEST(TheExtensionCheck, AcceptsAnyJpExtensionForJpegAndBmpForBmp) {
-  for (const char* p : {"a.jpg", "a.JPEG", "a.Jpe", "/x/y.jP"}) EXPECT_TRUE(SaveExtensionFits(p, 0)) << p;
-  for (const char* p : {"a.bmp", "a", "a.png", "/x.jpg/y", ""}) EXPECT_FALSE(SaveExtensionFits(p, 2)) << p;
-  EXPECT_TRUE(SaveExtensionFits("a.BMP", 4));
-  EXPECT_FALSE(SaveExtensionFits("a.jpg", 4));
+  for (const char* p : {"a.jpg", "a.JPEG", "a.Jpe", "/x/y.jP"})
+    EXPECT_TRUE(SaveExtensionFits(p, OutputQuality::Auto)) << p;
+  for (const char* p : {"a.bmp", "a", "a.png", "/x.jpg/y", ""})
+    EXPECT_FALSE(SaveExtensionFits(p, OutputQuality::High)) << p;
+  EXPECT_TRUE(SaveExtensionFits("a.BMP", OutputQuality::Bmp));
+  EXPECT_FALSE(SaveExtensionFits("a.jpg", OutputQuality::Bmp));
 }
 
 TEST(TheQuality, FollowsTheSetting) {
-  EXPECT_EQ(JpegQualityFor(0, 93).value(), 93);
-  EXPECT_EQ(JpegQualityFor(1, 93).value(), 88);
-  EXPECT_EQ(JpegQualityFor(2, 93).value(), 97);
-  EXPECT_EQ(JpegQualityFor(3, 93).value(), 100);
-  EXPECT_FALSE(JpegQualityFor(4, 93));
+  EXPECT_EQ(JpegQualityFor(OutputQuality::Auto, 93).value(), 93);
+  EXPECT_EQ(JpegQualityFor(OutputQuality::Standard, 93).value(), 88);
+  EXPECT_EQ(JpegQualityFor(OutputQuality::High, 93).value(), 97);
+  EXPECT_EQ(JpegQualityFor(OutputQuality::Highest, 93).value(), 100);
+  EXPECT_FALSE(JpegQualityFor(OutputQuality::Bmp, 93));
 }
 
 TEST(ABackup, KeepsTheOriginalUnderItsNameAndNeverReplacesAnEarlierBackup) {
@@ -58,7 +60,9 @@ TEST(TheExifJoin, PutsTheCommentSegmentWhereTheJfifSegmentWas) {
                                "Tempoink v0.32 " + std::string("\x00\xFF\xDB\x12\xFF\xD9", 6);
   EXPECT_EQ(text, expected);
   const std::vector<uint8_t> bare = {0xFF, 0xD8};
-  EXPECT_THROW(WriteJpegFile(dir.file("b.jpg"), header, bare, {}, std::nullopt), std::runtime_error);
+  const WriteResult refused = WriteJpegFile(dir.file("b.jpg"), header, bare, {}, std::nullopt);
+  EXPECT_FALSE(refused);
+  EXPECT_EQ(refused.reason, "the encoder's output does not begin with a JFIF segment");
   EXPECT_FALSE(std::filesystem::exists(dir.file("b.jpg")));
 }
 

@@ -38,6 +38,8 @@ struct KindCase {
   uint8_t kind;
 };
 
+void PrintTo(const KindCase& c, std::ostream* os) { *os << c.name; }
+
 class ADetectedKind : public ::testing::TestWithParam<KindCase> {};
 
 TEST_P(ADetectedKind, CarriesTheFileTimeAndNoShootingData) {

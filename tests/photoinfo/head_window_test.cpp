@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "tests/support/test_names.h"
 namespace tempoink {
 namespace {
 
@@ -46,6 +47,8 @@ struct NumberCase {
   double expected;
 };
 
+void PrintTo(const NumberCase& c, std::ostream* os) { *os << '"' << c.text << '"' << (c.point ? " with a point" : ""); }
+
 class ANumberRun : public ::testing::TestWithParam<NumberCase> {};
 
 TEST_P(ANumberRun, ReadsAsADecimalNumber) {
@@ -53,13 +56,13 @@ TEST_P(ANumberRun, ReadsAsADecimalNumber) {
   EXPECT_DOUBLE_EQ(w.ReadNumberAt(1, GetParam().point), GetParam().expected) << GetParam().text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, ANumberRun,
-                         ::testing::Values(NumberCase{"2003:01", false, 2003}, NumberCase{"-1,", false, -1},
-                                           NumberCase{"2.8F", true, 2.8}, NumberCase{"2.8F", false, 2},
-                                           NumberCase{"x12", false, 0}, NumberCase{"", false, 0},
-                                           NumberCase{"-", false, 0}, NumberCase{"1-2", false, 1},
-                                           NumberCase{"1.2.3", true, 1.2}, NumberCase{"2003-01-02", false, 2003},
-                                           NumberCase{".5", true, 0.5}));
+INSTANTIATE_TEST_SUITE_P(
+    Runs, ANumberRun,
+    ::testing::Values(NumberCase{"2003:01", false, 2003}, NumberCase{"-1,", false, -1}, NumberCase{"2.8F", true, 2.8},
+                      NumberCase{"2.8F", false, 2}, NumberCase{"x12", false, 0}, NumberCase{"", false, 0},
+                      NumberCase{"-", false, 0}, NumberCase{"1-2", false, 1}, NumberCase{"1.2.3", true, 1.2},
+                      NumberCase{"2003-01-02", false, 2003}, NumberCase{".5", true, 0.5}),
+    [](const auto& info) { return test::NameOf(info.param.text) + (info.param.point ? "_WithPoint" : ""); });
 
 TEST(AHeadWindow, ReadsAnEndlessRunOfDigitsAsAnInfiniteNumber) {
   HeadWindow w = windowOf(std::string(8192, '9'));

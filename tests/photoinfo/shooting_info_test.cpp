@@ -26,6 +26,8 @@ struct PieceCase {
   const char* text;
 };
 
+void PrintTo(const PieceCase& c, std::ostream* os) { *os << c.name; }
+
 class AShootingPiece : public ::testing::TestWithParam<PieceCase> {};
 
 TEST_P(AShootingPiece, IsWrittenAsTheTableSays) {

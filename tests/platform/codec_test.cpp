@@ -85,9 +85,16 @@ TEST(AJpegCodec, RefusesAnEnormousDeclaredSizeBeforeAllocating) {
 
 class ADamagedJpeg : public ::testing::TestWithParam<DamagedJpeg> {};
 
+// Each of the decoder's warnings that means missing or wrong picture data
+// ends the decoding, with the library's own words for it.
 TEST_P(ADamagedJpeg, IsAnErrorNotAPictureWithAGreyPart) {
   const JpegImage image = JpegImage::FromBytes(GetParam().bytes);
-  EXPECT_THROW(image.Decode(), JpegError);
+  try {
+    image.Decode();
+    ADD_FAILURE() << "decoded as a whole picture";
+  } catch (const JpegError& e) {
+    EXPECT_STREQ(e.what(), GetParam().reason);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Damage, ADamagedJpeg, ::testing::ValuesIn(DamagedJpegs()),
@@ -95,7 +102,12 @@ INSTANTIATE_TEST_SUITE_P(Damage, ADamagedJpeg, ::testing::ValuesIn(DamagedJpegs(
 
 TEST(AJpegCodec, ReportsABadHuffmanCodeWhereTheDecoderMeetsIt) {
   const std::string path = std::string(TEMPOINK_TEST_DATA) + "/damaged/bad-huffman-code.jpg";
-  EXPECT_THROW(JpegImage::FromFile(path).Decode(), JpegError);
+  try {
+    JpegImage::FromFile(path).Decode();
+    ADD_FAILURE() << "decoded as a whole picture";
+  } catch (const JpegError& e) {
+    EXPECT_STREQ(e.what(), "Corrupt JPEG data: bad Huffman code");
+  }
 }
 
 TEST(AJpegCodec, AcceptsExtraneousBytesBeforeAMarker) {

@@ -6,15 +6,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 #include "tests/support/temp_dir.h"
+#include "tests/support/unprivileged.h"
 
 namespace tempoink {
 namespace {
 
 using test::ReadAll;
+using test::RunUnprivileged;
 using test::TempDir;
+using test::UnprivilegedRun;
 
 int entriesIn(const std::string& folder) {
   int n = 0;
@@ -44,7 +50,9 @@ TEST(AFileReplacement, LeavesTheOldFileWhenTheTargetIsAFolder) {
   TempDir dir;
   std::filesystem::create_directory(dir.file("sub"));
   std::filesystem::create_directory(dir.file("sub/inner"));
-  EXPECT_FALSE(ReplaceFileContents(dir.file("sub"), "x", 1));
+  const WriteResult result = ReplaceFileContents(dir.file("sub"), "x", 1);
+  EXPECT_FALSE(result);
+  EXPECT_EQ(result.reason, dir.file("sub") + " is not a regular file");
   EXPECT_TRUE(std::filesystem::is_directory(dir.file("sub/inner")));
   EXPECT_EQ(entriesIn(dir.path()), 1);  // no stray temporary file
 }
@@ -105,6 +113,79 @@ TEST(AFileReplacement, WritesTheLongestNameTheFileSystemAllows) {
   ASSERT_TRUE(ReplaceFileContents(path, "two", 3));
   EXPECT_EQ(ReadAll(path), "two");
   EXPECT_EQ(entriesIn(dir.path()), 1);
+}
+
+// Each way a replacement can fail names the step, the path and the system's
+// own words, and leaves the old file whole with nothing stray beside it.
+struct FailingReplacement {
+  const char* name;
+  std::function<std::string(const TempDir& dir)> prepare;  // the target
+  int injectedError;                                       // every write fails so; 0 for none
+  const char* reasonStart;                                 // after the folder's path
+  const char* reasonEnd;
+};
+
+void PrintTo(const FailingReplacement& c, std::ostream* os) { *os << c.name; }
+
+class AFailingReplacement : public ::testing::TestWithParam<FailingReplacement> {};
+
+TEST_P(AFailingReplacement, SaysWhyAndKeepsTheOldFile) {
+  TempDir dir;
+  const std::string path = GetParam().prepare(dir);
+  const std::string before = ReadAll(path);
+  const int entries = entriesIn(dir.path());
+  WriteResult result;
+  {
+    std::optional<ScopedWriteFailure> fault;
+    if (GetParam().injectedError) fault.emplace(GetParam().injectedError);
+    result = ReplaceFileContents(path, "new", 3, {std::nullopt, dir.file("photo.bak")});
+  }
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.reason.rfind(GetParam().reasonStart, 0), 0u) << result.reason;
+  const std::string end = GetParam().reasonEnd;
+  ASSERT_GE(result.reason.size(), end.size());
+  EXPECT_EQ(result.reason.substr(result.reason.size() - end.size()), end) << result.reason;
+  EXPECT_EQ(ReadAll(path), before);
+  EXPECT_EQ(entriesIn(dir.path()), entries);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, AFailingReplacement,
+    ::testing::Values(FailingReplacement{"FullDisk", [](const TempDir& d) { return d.write("photo.jpg", "original"); },
+                                         ENOSPC, "cannot write into /", ": No space left on device"},
+                      FailingReplacement{"MissingFolder", [](const TempDir& d) { return d.file("gone/photo.jpg"); }, 0,
+                                         "cannot create a file in /", "/gone/: No such file or directory"},
+                      FailingReplacement{"BackupNameTaken",
+                                         [](const TempDir& d) {
+                                           d.write("photo.bak", "older");
+                                           return d.write("photo.jpg", "original");
+                                         },
+                                         0, "cannot keep /", "photo.bak: File exists"},
+                      FailingReplacement{"WriteProtected",
+                                         [](const TempDir& d) {
+                                           const std::string p = d.write("photo.jpg", "original");
+                                           ::chmod(p.c_str(), 0444);
+                                           return p;
+                                         },
+                                         0, "/", "photo.jpg is write-protected"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A folder its user may not write in, as an unprivileged user sees it (the
+// tests may run as root, for whom permissions do not hold).
+TEST(AFileReplacement, SaysPermissionDeniedInAFolderItMayNotWriteIn) {
+  TempDir dir;
+  ::chmod(dir.path().c_str(), 0755);
+  std::filesystem::create_directory(dir.file("locked"));
+  ::chmod(dir.file("locked").c_str(), 0555);
+  const UnprivilegedRun r = RunUnprivileged([&] {
+    const WriteResult written = ReplaceFileContents(dir.file("locked/photo.jpg"), "x", 1);
+    return std::make_pair(written ? 1 : 0, written.reason);
+  });
+  ASSERT_TRUE(r.exited);
+  EXPECT_EQ(r.status, 0);
+  const std::string& reason = r.text;
+  EXPECT_EQ(reason, "cannot create a file in " + dir.file("locked") + "/: Permission denied");
+  EXPECT_EQ(entriesIn(dir.file("locked")), 0);
 }
 
 }  // namespace

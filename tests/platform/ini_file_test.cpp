@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_names.h"
 
 namespace tempoink {
 namespace {
@@ -32,6 +33,8 @@ struct IntegerCase {
   int32_t expected;  // with default -99
 };
 
+void PrintTo(const IntegerCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+
 class AnIniInteger : public ::testing::TestWithParam<IntegerCase> {};
 
 TEST_P(AnIniInteger, ReadsAsTheProfileReaderDid) {
@@ -46,7 +49,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, AnIniInteger,
                                            IntegerCase{"$FFFFFFFF", -1}, IntegerCase{"2147483647", 2147483647},
                                            IntegerCase{"2147483648", -99}, IntegerCase{"12abc", -99},
                                            IntegerCase{"abc", -99}, IntegerCase{"", -99}, IntegerCase{"0x", -99},
-                                           IntegerCase{"1.5", -99}, IntegerCase{"$123456789", -99}));
+                                           IntegerCase{"1.5", -99}, IntegerCase{"$123456789", -99}),
+                         [](const auto& info) { return "Text" + test::NameOf(info.param.text); });
 
 TEST(AnIniFile, ReadsBooleansAsAnyNonZeroNumber) {
   TempDir dir;

@@ -68,7 +68,7 @@ Coefficients readCoefficients(const std::vector<uint8_t>& bytes) {
 }
 
 // Blocks that differ between two streams, outside and inside a pixel region.
-std::pair<int, int> changedBlocks(const Coefficients& a, const Coefficients& b, const JpegRect& r) {
+std::pair<int, int> changedBlocks(const Coefficients& a, const Coefficients& b, const PixelRect& r) {
   int outside = 0, inside = 0;
   for (std::size_t ci = 0; ci < a.components.size(); ++ci) {
     const auto& ca = a.components[ci];
@@ -93,7 +93,7 @@ TEST_P(ALosslessRestamp, ReencodesOnlyTheBlocksOfItsRegion) {
   const JpegLayout layout = ReadJpegLayout(source);
   ASSERT_TRUE(layout.ycbcr);
   // A region reaching the right and bottom edges, where the MCUs are partial.
-  const JpegRect region = AlignToMcus({50, 40, 30, 30}, layout);
+  const PixelRect region = AlignToMcus({50, 40, 30, 30}, layout);
   EXPECT_EQ(region.x % layout.mcuWidth, 0);
   EXPECT_EQ(region.x + region.width, 72);
   EXPECT_EQ(region.y + region.height, 56);
@@ -152,12 +152,12 @@ TEST(ALosslessRestamp, RefusesATableMadeUnusableBetweenScans) {
 
 TEST(AnMcuAlignment, GrowsToWholeMcusAndStaysInThePicture) {
   const JpegLayout layout{72, 56, 16, 8, 3, true, true};
-  const JpegRect r = AlignToMcus({17, 9, 3, 3}, layout);
+  const PixelRect r = AlignToMcus({17, 9, 3, 3}, layout);
   EXPECT_EQ(r.x, 16);
   EXPECT_EQ(r.y, 8);
   EXPECT_EQ(r.width, 16);
   EXPECT_EQ(r.height, 8);
-  const JpegRect edge = AlignToMcus({-10, 50, 200, 40}, layout);
+  const PixelRect edge = AlignToMcus({-10, 50, 200, 40}, layout);
   EXPECT_EQ(edge.x, 0);
   EXPECT_EQ(edge.width, 72);
   EXPECT_EQ(edge.y, 48);

@@ -4,6 +4,8 @@
 
 #include <sstream>
 
+#include "tests/support/scripted_ui.h"
+
 namespace tempoink {
 namespace {
 
@@ -17,8 +19,16 @@ TEST(AnUnwatchedRun, WritesEveryMessageAndAnswersNoToQuestions) {
   EXPECT_EQ(out.str(), "Tempoink: 保存しますか？\nTempoink: a を読み込めません\nTempoink: broken.\n");
 }
 
+TEST(AnUnwatchedRun, WritesTheReasonAfterTheMessage) {
+  std::ostringstream out;
+  StreamUi ui(out);
+  ui.MessageBox("a.jpg を読み込めません", "Tempoink", MsgButtons::Ok, MsgIcon::Information,
+                "Corrupt JPEG data: bad Huffman code");
+  EXPECT_EQ(out.str(), "Tempoink: a.jpg を読み込めません (Corrupt JPEG data: bad Huffman code)\n");
+}
+
 TEST(AScriptedUi, AnswersFromItsQueuesAndRecordsWhatWasShown) {
-  ScriptedUi ui;
+  test::ScriptedUi ui;
   ui.answers.push_back(MsgAnswer::Yes);
   ui.fileAnswers.push_back(FileDialogResult{"/tmp/x.jpg", 1});
   EXPECT_EQ(ui.MessageBox("q", "Tempoink", MsgButtons::YesNo, MsgIcon::Information), MsgAnswer::Yes);
@@ -28,6 +38,8 @@ TEST(AScriptedUi, AnswersFromItsQueuesAndRecordsWhatWasShown) {
   ASSERT_EQ(ui.shown.size(), 4u);
   EXPECT_EQ(ui.shown[2].kind, "open");
   EXPECT_EQ(ui.shown[2].text, "/tmp/");
+  ui.MessageBox("a を保存できませんでした", "Tempoink", MsgButtons::Ok, MsgIcon::Information, "why");
+  EXPECT_EQ(ui.Last().detail, "why");
 }
 
 }  // namespace

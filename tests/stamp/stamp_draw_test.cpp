@@ -6,7 +6,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include "stamp/gui_application.h"
+#include "app/gui_application.h"
 #include "tests/support/photo_fixtures.h"
 
 namespace tempoink {
@@ -99,7 +99,7 @@ TEST_F(StampDrawing, KeepsWhiteAtTheTopAndDarkensByAtMostTheStrength) {
 
 TEST_F(StampDrawing, EmbossesTheSameReliefWhateverTheColours) {
   StampStyle emboss;
-  emboss.style2Page = 1;
+  emboss.look = StampLook::Embossed;
   Bitmap a = GradientBitmap(41, 35), b = GradientBitmap(41, 35);
   StampFont other = font();
   other.Color = Rgb(255, 0, 0);

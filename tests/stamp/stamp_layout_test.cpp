@@ -45,11 +45,30 @@ struct LineCase {
   const char* line;
 };
 
+void PrintTo(const LineCase& c, std::ostream* os) { *os << '"' << c.line << '"'; }
+
 class AStampLine : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(AStampLine, IsComposedByTheCorner) {
   const LineCase& c = GetParam();
-  EXPECT_EQ(ComposeStampLine(c.stampText, c.withInfo, c.info, c.charset, c.comment, c.position), c.line);
+  EXPECT_EQ(
+      ComposeStampLine(c.stampText, c.withInfo, c.info, c.charset, c.comment, static_cast<StampCorner>(c.position)),
+      c.line);
+}
+
+std::string cornerName(int position) {
+  switch (position) {
+    case 0:
+      return "TopLeft";
+    case 1:
+      return "TopRight";
+    case 2:
+      return "BottomLeft";
+    case 3:
+      return "BottomRight";
+    default:
+      return "Centre";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, AStampLine,
@@ -71,7 +90,13 @@ INSTANTIATE_TEST_SUITE_P(Lines, AStampLine,
                                                     "0EV",
                                                     128, "", 0,
                                                     "d \x81\x7D"
-                                                    "0EV"}));
+                                                    "0EV"}),
+                         [](const auto& info) {
+                           const LineCase& c = info.param;
+                           return cornerName(c.position) + (*c.stampText ? "Date" : "NoDate") +
+                                  (c.withInfo ? "Info" : "") + (*c.comment ? "Comment" : "") +
+                                  (c.charset == 128 ? "JapaneseFont" : "");
+                         });
 
 TEST(ItalicPadding, GivesOneBlankMoreThanTheWidthRatio) {
   EXPECT_EQ(ItalicPadding(10, 5), "   ");
@@ -94,17 +119,17 @@ TEST(StampMargins, FollowTheUnit) {
 
 TEST(StampPosition, PlacesTheLineAtItsCorner) {
   const Margins m{10, 5};
-  const Point tl = StampPosition(0, 1600, 1200, 300, 40, m);
+  const Point tl = StampPosition(StampCorner::TopLeft, 1600, 1200, 300, 40, m);
   EXPECT_EQ(tl.x, 10);
   EXPECT_EQ(tl.y, 5);
-  const Point br = StampPosition(3, 1600, 1200, 300, 40, m);
+  const Point br = StampPosition(StampCorner::BottomRight, 1600, 1200, 300, 40, m);
   EXPECT_EQ(br.x, 1600 - 300 - 10);
   EXPECT_EQ(br.y, 1200 - 40 - 5);
-  const Point c = StampPosition(4, 1600, 1200, 301, 41, m);
+  const Point c = StampPosition(StampCorner::Centre, 1600, 1200, 301, 41, m);
   EXPECT_EQ(c.x, (1600 - 301) / 2);
   EXPECT_EQ(c.y, (1200 - 41) / 2);
   // A line wider than the photo at a right-hand corner starts left of it.
-  EXPECT_LT(StampPosition(1, 100, 100, 300, 40, m).x, 0);
+  EXPECT_LT(StampPosition(StampCorner::TopRight, 100, 100, 300, 40, m).x, 0);
 }
 
 }  // namespace

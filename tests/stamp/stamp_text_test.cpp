@@ -13,6 +13,8 @@ struct TextCase {
   const char* text;
 };
 
+void PrintTo(const TextCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+
 class AStampText : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(AStampText, JoinsDateAndTimeAsTheFormatsSay) {
@@ -26,7 +28,12 @@ INSTANTIATE_TEST_SUITE_P(Formats, AStampText,
                                            TextCase{1, 1, true, "1998/01/01 23:59:59"},
                                            TextCase{2, 2, true, "1, Jan. '98 11:59:59pm"},
                                            TextCase{0, 2, false, "11:59pm"}, TextCase{1, 0, false, "1998/01/01"},
-                                           TextCase{1, 0, true, "1998/01/01"}, TextCase{0, 0, true, ""}));
+                                           TextCase{1, 0, true, "1998/01/01"}, TextCase{0, 0, true, ""}),
+                         [](const auto& info) {
+                           const TextCase& c = info.param;
+                           return "Date" + std::to_string(c.dateFormat) + "Time" + std::to_string(c.timeFormat) +
+                                  (c.seconds ? "WithSeconds" : "");
+                         });
 
 TEST(AStampText, UsesTheTwelveHourClockWithAmAndPm) {
   std::string pattern;

@@ -3,6 +3,7 @@
 // cut download or a crafted file brings.
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,10 @@ inline std::size_t ScanMiddle(const std::vector<uint8_t>& bytes) {
 struct DamagedJpeg {
   const char* name;
   std::vector<uint8_t> bytes;
+  const char* reason;  // what libjpeg says of it, first
 };
+
+inline void PrintTo(const DamagedJpeg& d, std::ostream* os) { *os << d.name; }
 
 // Photos whose picture data is missing or wrong, each of a kind the decoder
 // warns about: none of them may be taken for a whole photo.
@@ -39,21 +43,25 @@ inline std::vector<DamagedJpeg> DamagedJpegs() {
   // Cut short, yet ending in an end marker as a whole file would.
   std::vector<uint8_t> cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(middle));
   cut.push_back(0xFF), cut.push_back(0xD9);
-  out.push_back({"CutShortWithAnEndMarker", cut});
+  out.push_back({"CutShortWithAnEndMarker", cut, "Corrupt JPEG data: premature end of data segment"});
+  // Cut short: the file ends inside the scan.
+  out.push_back({"CutShortWithoutAnEndMarker",
+                 std::vector<uint8_t>(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(middle)),
+                 "Premature end of JPEG file"});
   // A marker inside the scan data.
   std::vector<uint8_t> marker = good;
   for (std::size_t i = middle; i < middle + 40; i += 2) marker[i] = 0xFF, marker[i + 1] = 0xC4;
-  out.push_back({"MarkerInsideTheScan", marker});
+  out.push_back({"MarkerInsideTheScan", marker, "Corrupt JPEG data: premature end of data segment"});
   // A restart marker where none is expected.
   std::vector<uint8_t> restart = good;
   restart.insert(restart.begin() + static_cast<std::ptrdiff_t>(middle), {0xFF, 0xD3});
-  out.push_back({"StrayRestartMarker", restart});
+  out.push_back({"StrayRestartMarker", restart, "Corrupt JPEG data: premature end of data segment"});
   // A header claiming 15000 x 15000 over 320 x 240 worth of data.
   std::vector<uint8_t> lying = good;
   const std::size_t sof = FindMarker(lying, 0xC0);
   lying[sof + 5] = 15000 >> 8, lying[sof + 6] = 15000 & 0xFF;
   lying[sof + 7] = 15000 >> 8, lying[sof + 8] = 15000 & 0xFF;
-  out.push_back({"HeaderLyingAboutItsSize", lying});
+  out.push_back({"HeaderLyingAboutItsSize", lying, "Corrupt JPEG data: premature end of data segment"});
   return out;
 }
 

@@ -1,4 +1,4 @@
-#include "stamp/gui_application.h"
+#include "app/gui_application.h"
 
 #include <QGuiApplication>
 #include <cstdio>

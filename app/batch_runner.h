@@ -1,0 +1,105 @@
+#pragma once
+// The batch runner: the stamping job for every photo of a list, each into
+// its destination folder. With more than one job, photos are loaded,
+// stamped and encoded on worker threads while the calling thread decides
+// each output's name and writes it, in the order of the list, exactly as one
+// job alone does: the files, names and messages are the same either way.
+// The folder batch of the desktop program, `tempoink-cli batch` and
+// `tempoink-cli stamp` all run through it; what they show comes through an
+// observer.
+
+#include <string>
+#include <vector>
+
+#include "app/failure.h"
+#include "app/folder_list.h"
+#include "app/save_ledger.h"
+#include "app/stamp_job.h"
+
+namespace tempoink {
+
+// One photo of a run: where it is, where its output goes (a folder ending in
+// a separator) and its row in the comment list (-1: none).
+struct BatchItem {
+  std::string source;
+  std::string destination;
+  int listPosition = -1;
+};
+
+// The photos of a folder into one destination, in the order of its listing;
+// names that look like photos but are no regular files are kept apart.
+struct BatchPlan {
+  std::vector<BatchItem> items;
+  std::vector<std::string> irregular;  // paths, not stamped
+};
+BatchPlan PlanFolderBatch(const std::string& sourceFolder, const FolderList& listing, const std::string& destination);
+
+enum class BatchStep { Load, Stamp, Save };
+// What a progress display says for a step ("Load from NAME", "Stamping
+// NAME", "Save to NAME") and where it stands: three steps a photo, 3i + 1 to
+// 3i + 3 for photo i.
+std::string StepLabel(BatchStep step, const std::string& name);
+int StepProgress(int index, BatchStep step);
+
+// What a run shows. Every call but the two Worker ones comes on the thread
+// that called Run, in the order of the list.
+class BatchObserver {
+ public:
+  virtual ~BatchObserver() = default;
+  // A step of photo `index` begins: its name (Load, Stamp) or its output's
+  // name (Save). The progress of a run counts three steps a photo.
+  virtual void StepStarted(int /*index*/, BatchStep /*step*/, const std::string& /*name*/) {}
+  // What a photo's steps said: why it was not saved, or a notice on the way.
+  virtual void Message(int /*index*/, const Failure& /*message*/) {}
+  // The photo is stamped and about to be saved (a view shows it). The
+  // observer may take the document: the run needs it no more.
+  virtual void PhotoStamped(int /*index*/, DocumentState& /*photo*/) {}
+  // What became of the photo.
+  virtual void PhotoDone(int /*index*/, const JobResult& /*result*/) {}
+  // Between steps: a window lets its pending messages run here.
+  virtual void Breathe() {}
+  // Read between photos: no photo is started once it says true (those under
+  // way are finished).
+  virtual bool CancelRequested() { return false; }
+  // On a worker thread: before it works on photo `index`, and once the
+  // photo is done and waits for its turn.
+  virtual void WorkerStarting(int /*index*/) {}
+  virtual void WorkerFinished(int /*index*/) {}
+};
+
+struct NotSaved {
+  std::string source;
+  Failure why;
+};
+
+struct BatchSummary {
+  int total = 0;      // photos in the list
+  int processed = 0;  // stamped and saved
+  std::vector<NotSaved> notSaved;
+  bool cancelled = false;  // photos were left unstarted
+  int last = -1;           // index of the last photo processed (-1: none)
+  // For the user at the end: backups kept under numbered names.
+  std::vector<std::string> notices;
+};
+
+class BatchRunner {
+ public:
+  // `jobs`: photos worked on at once (1: one after the other, on the calling
+  // thread). The run's names and backups are recorded in `ledger`.
+  BatchRunner(StampJob job, SaveLedger& ledger, int jobs = 1);
+
+  BatchSummary Run(const std::vector<BatchItem>& items, BatchObserver& observer);
+
+ private:
+  void commit(int index, const BatchItem& item, WorkedPhoto& photo, bool stepsShown, BatchObserver& observer,
+              BatchSummary& summary);
+  void runInOrder(const std::vector<BatchItem>& items, BatchObserver& observer, BatchSummary& summary);
+  void runOnWorkers(const std::vector<BatchItem>& items, BatchObserver& observer, BatchSummary& summary);
+
+  StampJob m_job;
+  SaveLedger& m_ledger;
+  int m_jobs;
+  bool m_stop = false;  // a save found no room: no further photo is started
+};
+
+}  // namespace tempoink

@@ -1,0 +1,23 @@
+#pragma once
+// The texts of the program's own messages (UTF-8).
+
+namespace tempoink::msg {
+
+inline constexpr const char* kTitle = "Tempoink";
+inline constexpr const char* kCannotRead = " を読み込めません";
+inline constexpr const char* kSaveStamped = "スタンプした画像を保存しますか？";
+inline constexpr const char* kCommentFont =
+    "現在指定されているフォントではコメントを表示できません\r日本語フォントを指定してください";
+inline constexpr const char* kNoMemoryToRotate = "メモリ不足のため回転できません";
+inline constexpr const char* kWrongExtension = "拡張子が間違っています";
+inline constexpr const char* kNoDiskSpace = "ディスク容量に余裕が有りません";
+inline constexpr const char* kCannotSave = " を保存できませんでした";
+inline constexpr const char* kBackupKept = " の元の画像を次の名前で残しました: ";
+inline constexpr const char* kLosslessNotColour = "カラーのJPEGではないため通常の保存をしました";
+inline constexpr const char* kLosslessNoOrientation = "回転情報を記録できないため通常の保存をしました";
+inline constexpr const char* kLosslessTables = "量子化テーブルが使えないため通常の保存をしました";
+inline constexpr const char* kSaveFilter = "JPEG File (*.jpg,*.jpeg)|*.jpg;*.jpeg|BMP File (*.bmp)|*.bmp";
+inline constexpr const char* kOpenFilter = "JPEG/BMP File(*.jpg,*.jpeg,*.bmp)|*.jpg;*.jpeg;*.bmp";
+inline constexpr const char* kNoBrowser = "ブラウザが見当たりません";
+
+}  // namespace tempoink::msg

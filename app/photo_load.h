@@ -1,0 +1,66 @@
+#pragma once
+// Loading a photo: the first step of the stamping job. The file is read with
+// one open; the decoder, the camera-data reader and the file's date all work
+// from that read. Nothing is kept unless the whole load succeeds.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/document_state.h"
+#include "app/failure.h"
+#include "photoinfo/photo_format.h"
+
+namespace tempoink {
+
+struct LoadOptions {
+  // Turn a photo upright by its Exif Orientation tag ([Photo] Orientation).
+  bool standUpright = true;
+  // Decode the pixels. Without them (a run with no view, saving losslessly)
+  // the save decodes only the blocks under the stamp.
+  bool decodePixels = true;
+  // The photo is to be saved losslessly: without pixels, its stream is all
+  // the save needs.
+  bool losslessSave = false;
+};
+
+// Everything one load produces.
+struct LoadedPhoto {
+  std::string path;
+  PhotoFormat format = PhotoFormat::Jpeg;
+  TDscData record;
+  std::vector<uint8_t> exifHeader;
+  ExifOrientationField orientationField;
+  std::vector<MetadataSegment> metadata;  // a JPEG's colour profile, XMP and IPTC
+  std::shared_ptr<const JpegImage> jpeg;  // a JPEG's stream as read
+  Bitmap pixels;                          // as shown (stood upright); empty when not decoded
+  int32_t sourceQuality = 100;
+  bool stoodUpright = false;
+  int shownWidth = 0, shownHeight = 0;
+  std::optional<TDateTime> fileTime;  // the file's last-write time (DOS date-time)
+};
+
+// Loads the photo at path. A file that cannot be read as its extension says
+// (or whose picture data is damaged) fails as CannotRead with the reader's
+// own words; anything else that stops it (no memory, an Exif segment past
+// the end of the file) as Error, whose text is the general error box's.
+Result<LoadedPhoto> LoadPhotoFile(const std::string& path, const LoadOptions& options);
+
+// How much of a loaded photo a document keeps.
+struct PixelUse {
+  // Keep the photo as decoded beside the stamped one, so a stamp can be
+  // thrown away at once (the desktop program). A run that stamps each photo
+  // once needs half the memory without it.
+  bool keepSourceCopy = true;
+  // Whether pixels are decoded for a photo that will be saved losslessly.
+  bool decodePixels = true;
+};
+
+// Makes the loaded photo the document's: its pixels, record, header,
+// metadata and sizes together. `Stamped` and the stamp text are left as they
+// are. `serviceSize` is Font.ServiceSize.
+void AdoptPhoto(DocumentState& doc, LoadedPhoto photo, const PixelUse& use, bool losslessSave, int32_t serviceSize);
+
+}  // namespace tempoink

@@ -1,0 +1,232 @@
+#include "app/photo_save.h"
+
+#include <sys/stat.h>
+
+#include <new>
+
+#include "app/messages.h"
+#include "output/rotation.h"
+#include "output/save_file.h"
+#include "photoinfo/jpeg_metadata.h"
+#include "platform/bmp_file.h"
+#include "platform/file_identity.h"
+#include "platform/jpeg_lossless.h"
+#include "platform/path_text.h"
+#include "stamp/stamp_draw.h"
+
+namespace tempoink {
+namespace {
+
+// The Exif header and metadata of a JPEG save, with the orientation they
+// give set to `orientation` (0: as they are).
+void keepMetadata(const DocumentState& doc, const AppSettings& s, PreparedSave& save, int orientation) {
+  if (doc.CurrentDscData.Kind == kKindExif && s.FileExifHeaderRestore) save.header = doc.ExifHeader;
+  if (orientation != 0 && doc.OrientationField.offset >= 0 && !save.header.empty())
+    SetExifOrientation(save.header, static_cast<std::size_t>(doc.OrientationField.offset),
+                       doc.OrientationField.bigEndian, orientation);
+  // A JPEG source's colour profile, XMP and IPTC, except what the kept Exif
+  // header holds already (segments before the Exif segment).
+  if (!s.PhotoKeepMetadata || doc.IsBmp) return;
+  for (const MetadataSegment& segment : doc.Metadata) {
+    if (segment.offset < save.header.size()) continue;
+    save.metadata.push_back(segment.bytes);
+    if (orientation != 0 && segment.kind == MetadataKind::Xmp) SetXmpOrientation(save.metadata.back(), orientation);
+  }
+}
+
+// A photo loaded without its pixels (for a lossless save) that must be
+// saved the usual way after all: decoded now from the stream held since
+// loading, stood as shown, with its stamp.
+void ensurePixels(DocumentState& doc) {
+  if (!doc.WorkBitmap.empty() || !doc.SourceJpeg) return;
+  Bitmap pixels = doc.SourceJpeg->Decode(1);
+  if (doc.StoodUpright) OrientUpright(pixels, doc.StoredOrientation);
+  OrientUpright(pixels, doc.Turns);
+  if (doc.Stamp) DrawStampPlan(*doc.Stamp, pixels);
+  doc.WorkBitmap = std::move(pixels);
+}
+
+// The source's coefficients stay; only the MCUs under the stamp are encoded
+// again. The stored pixels are never turned: the written tag says how to
+// show them (the source's tag composed with the turns since). False, with
+// the reason in the save's note, when the usual save must be made instead.
+bool prepareLossless(DocumentState& doc, const AppSettings& s, bool keepSourceCopy, PreparedSave& save) {
+  if (!doc.SourceJpeg || doc.IsBmp) return false;
+  // Without a view nothing saves this photo again: its stream is let go as
+  // soon as its coefficients are read, so the save needs no more memory
+  // than the usual one.
+  std::shared_ptr<const JpegImage> held = doc.SourceJpeg;
+  if (!keepSourceCopy) doc.SourceJpeg.reset();
+  const std::span<const uint8_t> source = held->Bytes();
+  const JpegLayout layout = held->Layout();  // a copy: the stream may go before the last use
+  if (!layout.ycbcr || !layout.tablesUsable) {
+    save.note = layout.ycbcr ? msg::kLosslessTables : msg::kLosslessNotColour;
+    doc.SourceJpeg = held;  // the usual save decodes it
+    return false;
+  }
+  const int shownFromStored = doc.ShownFromStored();
+  const bool headerKept = doc.CurrentDscData.Kind == kKindExif && s.FileExifHeaderRestore && !doc.ExifHeader.empty();
+  const bool canSetTag = headerKept && doc.OrientationField.offset >= 0;
+  // The tag to write: how viewers are to show the stored pixels. Followed at
+  // loading, it is how the photo was shown here. Ignored, the kept tag goes
+  // on working as it did, after the turns (a photo without a kept header
+  // has no tag, and shows the stored pixels as they are).
+  int tag = shownFromStored;
+  if (!doc.StoodUpright) tag = headerKept ? ComposeOrientation(doc.Turns, doc.StoredOrientation) : doc.Turns;
+  const bool changesTag = headerKept ? tag != doc.StoredOrientation : tag != 1;
+  if (changesTag && !canSetTag) {
+    save.note = msg::kLosslessNoOrientation;
+    doc.SourceJpeg = held;
+    return false;
+  }
+  PixelRect region;
+  if (doc.Stamp) {
+    const PixelRect shown = StampBounds(*doc.Stamp);
+    // Cut to the picture as shown, then found among the stored pixels.
+    const int x0 = std::max(0, shown.x), y0 = std::max(0, shown.y);
+    const int x1 = std::min(doc.ShownWidth, shown.x + shown.width),
+              y1 = std::min(doc.ShownHeight, shown.y + shown.height);
+    if (x1 > x0 && y1 > y0) {
+      const PixelRect stored = StoredRect({x0, y0, x1 - x0, y1 - y0}, shownFromStored, layout.width, layout.height);
+      region = AlignToMcus(stored, layout);
+    }
+  }
+  const StampPlan* plan = doc.Stamp ? &*doc.Stamp : nullptr;
+  bool coefficientsRead = false;
+  try {
+    save.jpeg = RestampRegion(
+        source, region,
+        [&](Bitmap& part) {
+          // Drawn on the part as shown, then turned back to how it is stored.
+          const PixelRect shownPart = ShownRect(region, shownFromStored, layout.width, layout.height);
+          OrientUpright(part, shownFromStored);
+          if (plan) DrawStampPlan(*plan, part, shownPart.x, shownPart.y);
+          OrientUpright(part, InverseOrientation(shownFromStored));
+        },
+        [&] {
+          coefficientsRead = true;
+          if (!keepSourceCopy) held.reset();
+        });
+  } catch (const JpegError&) {
+    // A photo that loaded is refused here only for its tables as they stand
+    // after the last scan (one may be redefined between scans).
+    if (coefficientsRead) throw;
+    save.note = msg::kLosslessTables;
+    doc.SourceJpeg = held;
+    return false;
+  }
+  keepMetadata(doc, s, save, canSetTag ? tag : 0);
+  return true;
+}
+
+bool exists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+Result<PreparedSave> EncodePhoto(DocumentState& doc, const AppSettings& s, const PixelUse& use) {
+  PreparedSave save;
+  save.stamped = doc.Stamped;
+  if (s.FileSaveFileDate == 1 && doc.StampDate != 0) save.fileTime = doc.StampDate;
+  const bool lossless = s.JpegLossless && !IsBmpOutput(s.JpegQuality);
+  try {
+    if (IsBmpOutput(s.JpegQuality)) {
+      ensurePixels(doc);
+      save.bmp = true;
+      save.bmpNeed = static_cast<int64_t>(doc.WorkBitmap.Width()) * doc.WorkBitmap.Height() * 3 + 500;
+      save.bmpBytes = EncodeBmp(doc.WorkBitmap);
+    } else if (!(lossless && prepareLossless(doc, s, use.keepSourceCopy, save))) {
+      ensurePixels(doc);
+      save.jpeg = EncodeJpegBuffer(doc.WorkBitmap, JpegQualityFor(s.JpegQuality, doc.SourceQuality).value_or(100));
+      // Pixels stood upright at loading: the kept header and XMP say so.
+      keepMetadata(doc, s, save, doc.StoodUpright ? 1 : 0);
+    }
+  } catch (const std::bad_alloc&) {
+    return Failure{FailureKind::CannotSave, {}, "not enough memory to encode the photo"};
+  } catch (const std::exception& e) {
+    return Failure{FailureKind::CannotSave, {}, e.what()};
+  }
+  return save;
+}
+
+SaveRules SaveRulesOf(const AppSettings& s, const std::string& openFolder) {
+  return {s.JpegQuality, s.FileSaveFileName, openFolder};
+}
+
+namespace {
+
+// The backup the save to path makes by the backup rule; empty for none. The
+// rule compares the folders as directories on disk, whatever the spelling
+// of their paths.
+SaveLedger::Backup backupFor(const std::string& path, const SaveRules& rules, const SaveLedger& ledger) {
+  if (IsBmpOutput(rules.quality) || rules.naming != SaveNaming::KeepWithBackup) return {};
+  if (!SameDirectory(FolderPart(path), rules.openFolder)) return {};
+  if (!exists(path)) return {};
+  return ledger.ChooseBackup(path);
+}
+
+}  // namespace
+
+Result<SaveReport> CommitSave(const std::string& path, const Result<PreparedSave>& encoded, const SaveRules& rules,
+                              SaveLedger& ledger) {
+  // The original keeps its name until the new file is complete; the backup
+  // is a second name for it, made just before the new file takes its place.
+  const SaveLedger::Backup backup = backupFor(path, rules, ledger);
+  auto cannotSave = [&](const std::string& why) {
+    return Failure{FailureKind::CannotSave, path + msg::kCannotSave, why};
+  };
+  if (!encoded) return cannotSave(encoded.failure().detail);
+  const PreparedSave& save = *encoded;
+  WriteResult written;
+  if (save.bmp) {
+    const int64_t free = FreeSpace(FolderPart(path));
+    if (!(save.bmpNeed < free))
+      return Failure{FailureKind::NoDiskSpace, msg::kNoDiskSpace,
+                     free < 0 ? "the free space of " + FolderPart(path) + " cannot be found"
+                              : std::to_string(save.bmpNeed) + " bytes needed, " + std::to_string(free) + " free in " +
+                                    FolderPart(path)};
+    written = WriteOutputFile(path, save.bmpBytes, save.fileTime, backup.path);
+  } else {
+    const std::vector<std::span<const uint8_t>> metadata(save.metadata.begin(), save.metadata.end());
+    written = WriteJpegFile(path, save.header, save.jpeg->bytes(), metadata, save.fileTime, backup.path);
+  }
+  if (!written) return cannotSave(written.reason);
+  SaveReport report;
+  report.path = path;
+  report.stamped = save.stamped;
+  if (!backup.path.empty()) {
+    ledger.BackedUp(path, backup.path);
+    report.backup = backup.path;
+    if (backup.numbered) report.notices.push_back(path + msg::kBackupKept + NamePart(backup.path));
+  }
+  return report;
+}
+
+std::optional<Failure> WrongExtension(const std::string& path, OutputQuality quality) {
+  if (SaveExtensionFits(path, quality)) return std::nullopt;
+  const std::string ext = LowerExtension(path);
+  return Failure{FailureKind::WrongExtension, msg::kWrongExtension,
+                 (ext.empty() ? std::string("a name without an extension") : "the extension " + ext) +
+                     (IsBmpOutput(quality) ? " does not fit BMP output (.bmp)" : " does not fit JPEG output (.jpg)")};
+}
+
+SaveNameOptions NameOptionsOf(const AppSettings& s) {
+  return {s.FileSaveFileName, s.FileSaveFileExtention, s.FileYyyy, s.JpegQuality};
+}
+
+std::string ProposedSaveName(const DocumentState& doc, const std::string& folder, const AppSettings& s) {
+  return MakeSaveFileName(folder, doc.FileName, doc.IsBmp, doc.StampDate, NameOptionsOf(s));
+}
+
+std::string NameForRun(const DocumentState& doc, const std::string& folder, const AppSettings& s, SaveLedger& ledger) {
+  const std::string photo = doc.FileName;
+  const NameTaken taken = [&ledger, &photo](const std::string& path) { return ledger.Taken(path, photo); };
+  std::string name = MakeSaveFileName(folder, photo, doc.IsBmp, doc.StampDate, NameOptionsOf(s), taken);
+  if (taken(folder + name)) name = MakeUniqueFileName(name, folder, taken);
+  ledger.Named(folder + name, photo);
+  return name;
+}
+
+}  // namespace tempoink

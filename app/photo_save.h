@@ -1,0 +1,83 @@
+#pragma once
+// Saving a stamped photo, in the two steps of the stamping job: encoding the
+// working picture (the slow part, the same whatever the target) and
+// committing it under a name (the backup, the free-space test, the write).
+// Also the names a save proposes.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/document_state.h"
+#include "app/failure.h"
+#include "app/photo_load.h"
+#include "app/save_ledger.h"
+#include "app/settings.h"
+#include "output/output_names.h"
+#include "platform/jpeg_codec.h"
+
+namespace tempoink {
+
+// A save encoded and ready to be written under any name.
+struct PreparedSave {
+  bool stamped = false;  // the picture carries a stamp not saved yet
+  bool bmp = false;
+  int64_t bmpNeed = 0;  // free bytes an uncompressed save asks for
+  std::vector<uint8_t> bmpBytes;
+  std::optional<EncodedJpeg> jpeg;
+  std::vector<uint8_t> header;  // the Exif header kept, or empty
+  std::vector<std::vector<uint8_t>> metadata;
+  std::optional<TDateTime> fileTime;
+  // Said on the status bar when the save is written (a lossless save that
+  // fell back to the usual one).
+  std::string note;
+};
+
+// Encodes the document's working picture as the settings ask: a BMP, a
+// lossless JPEG (only the stamp's blocks encoded again) or the usual JPEG,
+// with the Exif header and metadata kept. The encoder's own words when it
+// fails (as CannotSave; the commit names the path).
+Result<PreparedSave> EncodePhoto(DocumentState& doc, const AppSettings& settings, const PixelUse& use);
+
+// The rules a commit follows.
+struct SaveRules {
+  OutputQuality quality = OutputQuality::Auto;
+  SaveNaming naming = SaveNaming::KeepWithBackup;
+  // The folder of the photo opened last: a save into it with the name kept
+  // keeps a backup of the file it replaces.
+  std::string openFolder;
+};
+SaveRules SaveRulesOf(const AppSettings& settings, const std::string& openFolder);
+
+// What a commit wrote.
+struct SaveReport {
+  std::string path;    // the file written
+  std::string backup;  // where the file it replaced was kept; empty for none
+  bool stamped = false;
+  // For the user: a backup kept under a numbered name.
+  std::vector<std::string> notices;
+};
+
+// Writes an encoded save to path: the backup by the rule, the free-space
+// test of an uncompressed save, the safe write. Fails as NoDiskSpace (the
+// run should stop) or CannotSave, with the system's words; an encoding that
+// failed fails here as CannotSave, so the path is named.
+Result<SaveReport> CommitSave(const std::string& path, const Result<PreparedSave>& encoded, const SaveRules& rules,
+                              SaveLedger& ledger);
+
+// The extension of path does not fit the output format: ".bmp" for BMP
+// output, ".jp*" for JPEG.
+std::optional<Failure> WrongExtension(const std::string& path, OutputQuality quality);
+
+// The name options of the settings.
+SaveNameOptions NameOptionsOf(const AppSettings& settings);
+// The name proposed for saving the document's photo into folder.
+std::string ProposedSaveName(const DocumentState& doc, const std::string& folder, const AppSettings& settings);
+// The name under which the photo is saved into folder without asking (a
+// batch, the headless tool): the proposal, made unique where it would
+// replace another photo of the run or its output. Records the name.
+std::string NameForRun(const DocumentState& doc, const std::string& folder, const AppSettings& settings,
+                       SaveLedger& ledger);
+
+}  // namespace tempoink

@@ -1,0 +1,121 @@
+#include "app/stamp_job.h"
+
+#include "app/messages.h"
+#include "platform/path_text.h"
+
+namespace tempoink {
+
+StampJob::StampJob(JobContext context) : m_context(std::move(context)) {
+  if (!m_context.clock) m_context.clock = [] { return NowLocal(); };
+}
+
+Result<DocumentState> StampJob::Load(const std::string& path) const {
+  const AppSettings& s = Settings();
+  LoadOptions options;
+  options.standUpright = s.PhotoOrientation;
+  options.decodePixels = m_context.pixels.decodePixels;
+  options.losslessSave = s.JpegLossless && !IsBmpOutput(s.JpegQuality);
+  Result<LoadedPhoto> loaded = LoadPhotoFile(path, options);
+  if (!loaded) return loaded.failure();
+  DocumentState doc;
+  AdoptPhoto(doc, std::move(*loaded), m_context.pixels, options.losslessSave, s.FontServiceSize);
+  std::string pattern = m_context.timePattern;
+  MakeStampText(doc, s, {m_context.clock(), m_context.pickerDate, m_context.pickerTime}, pattern);
+  return doc;
+}
+
+Result<StampPlan> StampJob::Stamp(DocumentState& doc, int listPosition, std::vector<Failure>& notices) const {
+  const AppSettings& s = Settings();
+  Result<StampComment> comment = PrepareComment(
+      ChooseComment(s.CommentSelect, s.CommentComMessage, *m_context.comments, listPosition), s.Font.Charset);
+  if (!comment) return comment.failure();
+  if (comment->turn != RotationCommand::None &&
+      !TurnPhoto(doc, comment->turn == RotationCommand::Right, m_context.pixels.keepSourceCopy))
+    notices.push_back({FailureKind::NoMemoryToTurn, msg::kNoMemoryToRotate, "not enough memory to turn the photo"});
+  if (doc.Stamped) ThrowStampAway(doc, m_context.pixels.keepSourceCopy);
+  StampPlan plan = PlanStamp(doc, s, comment->text);
+  ApplyStamp(doc, plan);
+  return plan;
+}
+
+Result<PreparedSave> StampJob::Encode(DocumentState& doc) const {
+  return EncodePhoto(doc, Settings(), m_context.pixels);
+}
+
+std::string StampJob::TargetName(const DocumentState& doc, const std::string& folder, SaveLedger& ledger) const {
+  return NameForRun(doc, folder, Settings(), ledger);
+}
+
+Result<SaveReport> StampJob::Commit(const std::string& path, const Result<PreparedSave>& encoded,
+                                    const std::string& openFolder, SaveLedger& ledger) const {
+  return CommitSave(path, encoded, SaveRulesOf(Settings(), openFolder), ledger);
+}
+
+WorkedPhoto StampJob::Work(const JobSource& source, const std::function<void(WorkedPhoto::Step)>& stepStarting) const {
+  WorkedPhoto photo;
+  photo.source = source.path;
+  WorkedPhoto::Step step = WorkedPhoto::Step::Load;
+  auto starting = [&](WorkedPhoto::Step next) {
+    step = next;
+    if (stepStarting) stepStarting(next);
+  };
+  auto stop = [&](Failure why) {
+    photo.failedAt = step;
+    photo.failure = std::move(why);
+  };
+  try {
+    starting(WorkedPhoto::Step::Load);
+    Result<DocumentState> loaded = Load(source.path);
+    if (!loaded) {
+      stop(loaded.failure());
+      return photo;
+    }
+    photo.doc = std::move(*loaded);
+    starting(WorkedPhoto::Step::Stamp);
+    Result<StampPlan> stamped = Stamp(photo.doc, source.listPosition, photo.notices);
+    if (!stamped) {
+      stop(stamped.failure());
+      return photo;
+    }
+    starting(WorkedPhoto::Step::Encode);
+    photo.save = Encode(photo.doc);
+  } catch (const std::exception& e) {
+    // What no step expects ends this photo, as the general error.
+    stop({FailureKind::Error, std::string(e.what()) + ".", e.what()});
+    return photo;
+  }
+  if (!m_context.pixels.keepSourceCopy) {
+    // Nobody will look at it: only the encoded photo waits to be written.
+    photo.doc.WorkBitmap.Clear();
+    photo.doc.SourceBitmap.Clear();
+    photo.doc.SourceJpeg.reset();
+  }
+  return photo;
+}
+
+JobResult StampJob::Finish(WorkedPhoto& photo, const std::string& destinationFolder, SaveLedger& ledger,
+                           const std::function<void(const std::string& name)>& named) const {
+  JobResult result;
+  result.source = photo.source;
+  result.notices = photo.notices;
+  if (!photo.Stamped()) {
+    result.failure = photo.failure;
+    return result;
+  }
+  const std::string name = TargetName(photo.doc, destinationFolder, ledger);
+  if (named) named(name);
+  if (*photo.save) result.note = (*photo.save)->note;
+  Result<SaveReport> saved = Commit(destinationFolder + name, *photo.save, FolderPart(photo.source), ledger);
+  if (saved)
+    result.saved = std::move(*saved);
+  else
+    result.failure = saved.failure();
+  return result;
+}
+
+JobResult StampJob::Run(const JobSource& source, const std::string& destinationFolder, SaveLedger& ledger) const {
+  WorkedPhoto photo = Work(source);
+  return Finish(photo, destinationFolder, ledger);
+}
+
+}  // namespace tempoink
