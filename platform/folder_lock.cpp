@@ -205,10 +205,15 @@ std::optional<FolderLock> FolderLock::Acquire(const std::string& folder, const s
       ::fchmod(fd, 0666);
     } else if (errno == EEXIST) {
       fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-      if (fd < 0 && errno == ENOENT) continue;  // removed meanwhile by its last holder
-      if (fd < 0 && (errno == EACCES || errno == EPERM) && removeAbandoned(path)) continue;
+      const int error = errno;
+      if (fd < 0 && error == ENOENT) continue;  // removed meanwhile by its last holder
+      if (fd < 0 && (error == EACCES || error == EPERM) && removeAbandoned(path)) continue;
+      errno = error;
     }
-    if (fd < 0) return refuse(refusal, "the folder cannot be locked: " + path + ": " + std::strerror(errno));
+    if (fd < 0) {
+      const int error = errno;
+      return refuse(refusal, "the folder cannot be locked: " + path + ": " + std::strerror(error), {}, error);
+    }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
       ::close(fd);

@@ -8,6 +8,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -68,6 +69,21 @@ AttributeCarry carry(const std::string& from, const std::string& to) {
   return result;
 }
 
+std::string describe(const AttributeCarry& result) {
+  std::string out = result.ok ? "ok" : "failed: " + result.reason;
+  for (const std::string& n : result.notCarried) out += "; not carried: " + n;
+  return out;
+}
+
+// "uid:gid mode" of the file, the mode in octal.
+std::string ownerAndMode(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return "(none)";
+  char mode[8];
+  std::snprintf(mode, sizeof mode, "%04o", st.st_mode & 07777);
+  return std::to_string(st.st_uid) + ":" + std::to_string(st.st_gid) + " " + mode;
+}
+
 // Whether the user may open the file for reading, asked of the system itself.
 bool userMayRead(uid_t uid, const std::string& path) {
   return RunInChild([&] {
@@ -104,11 +120,7 @@ TEST_F(AnInPlaceSave, CarriesOwnerModeAttributesAndTheAclThatDeniesAUser) {
   ASSERT_TRUE(result.ok) << result.reason;
   EXPECT_TRUE(result.notCarried.empty());
 
-  struct stat st {};
-  ASSERT_EQ(::stat(made.c_str(), &st), 0);
-  EXPECT_EQ(st.st_uid, 1234u);
-  EXPECT_EQ(st.st_gid, 2345u);
-  EXPECT_EQ(st.st_mode & 07777, 0644u);
+  EXPECT_EQ(ownerAndMode(made), "1234:2345 0644");
   EXPECT_EQ(xattr(made, "user.xdg.tags"), "holiday,family");
   EXPECT_EQ(xattr(made, "security.tempoink-test"), "label");
   EXPECT_EQ(xattr(made, "system.posix_acl_access"), xattr(photo, "system.posix_acl_access"));
@@ -124,10 +136,7 @@ TEST_F(AnInPlaceSave, KeepsTheSetIdBitsThatAChangeOfOwnerClears) {
   ASSERT_EQ(::chmod(photo.c_str(), 06750), 0);
   const std::string made = dir.write("new.jpg", "stamped");
   ASSERT_TRUE(carry(photo, made).ok);
-  struct stat st {};
-  ASSERT_EQ(::stat(made.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 06750u);
-  EXPECT_EQ(st.st_uid, 1234u);
+  EXPECT_EQ(ownerAndMode(made), "1234:2345 6750");
 }
 
 TEST_F(AnInPlaceSave, ByAUserCarriesTheGroupAndSaysTheOwnerStayedBehind) {
@@ -141,17 +150,10 @@ TEST_F(AnInPlaceSave, ByAUserCarriesTheGroupAndSaysTheOwnerStayedBehind) {
   const std::string made = dir.file("new.jpg");
   const std::string answer = RunInChild([&] {
     if (!BecomeUser(1234, 1234, {2345})) return std::string("no user");
-    const AttributeCarry result = carry(photo, made);
-    std::string out = result.ok ? "ok" : "failed: " + result.reason;
-    for (const std::string& n : result.notCarried) out += "; not carried: " + n;
-    return out;
+    return describe(carry(photo, made));
   });
   EXPECT_EQ(answer, "ok; not carried: owner 1111");
-  struct stat st {};
-  ASSERT_EQ(::stat(made.c_str(), &st), 0);
-  EXPECT_EQ(st.st_uid, 1234u);
-  EXPECT_EQ(st.st_gid, 2345u);
-  EXPECT_EQ(st.st_mode & 07777, 0664u);
+  EXPECT_EQ(ownerAndMode(made), "1234:2345 0664");
   EXPECT_EQ(xattr(made, "user.xdg.tags"), "shared");
 }
 
@@ -165,12 +167,6 @@ std::string withRamfs(const std::string& mountPoint, const std::function<std::st
       return std::string("skip");
     return body();
   });
-}
-
-std::string describe(const AttributeCarry& result) {
-  std::string out = result.ok ? "ok" : "failed: " + result.reason;
-  for (const std::string& n : result.notCarried) out += "; not carried: " + n;
-  return out;
 }
 
 TEST_F(AnInPlaceSave, OnAFileSystemWithoutAttributesFailsOnlyForWhatWouldBeLost) {
@@ -194,17 +190,13 @@ TEST_F(AnInPlaceSave, OnAFileSystemWithoutAttributesFailsOnlyForWhatWouldBeLost)
     out += describe(carry(tagged, ram + "/tagged.jpg")) + "\n";
     out += describe(carry(denying, ram + "/denying.jpg")) + "\n";
     out += describe(carry(labelled, ram + "/labelled.jpg")) + "\n";
-    struct stat st {};
-    ::stat((ram + "/new.jpg").c_str(), &st);
-    out += std::to_string(st.st_mode & 0777);
-    return out;
+    return out + ownerAndMode(ram + "/new.jpg");
   });
   if (answer == "skip") GTEST_SKIP() << "cannot mount a file system without extended attributes here";
   const std::string unsupported = std::strerror(EOPNOTSUPP);
-  EXPECT_EQ(answer,
-            "ok\nok\nfailed: the extended attribute user.xdg.tags cannot be carried: " + unsupported +
-                "\nfailed: the access control list (system.posix_acl_access) cannot be carried: " + unsupported +
-                "\nok; not carried: security.tempoink-test: " + unsupported + "\n" + std::to_string(0640));
+  EXPECT_EQ(answer, "ok\nok\nfailed: the extended attribute user.xdg.tags cannot be carried: " + unsupported +
+                        "\nfailed: the access control list (system.posix_acl_access) cannot be carried: " +
+                        unsupported + "\nok; not carried: security.tempoink-test: " + unsupported + "\n0:0 0640");
 }
 
 TEST(APosixAcl, RestrictsAccessWhenItNamesSomeoneOrHasAMask) {
