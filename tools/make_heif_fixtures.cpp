@@ -115,12 +115,28 @@ void setOrientation(std::span<uint8_t> tiff, int value) {
   throw std::runtime_error("the Exif source has no Orientation tag");
 }
 
-// The picture as a JPEG behind the given Exif segment and colour profile
-// (in place of the encoder's JFIF segment).
-Bytes jpegWithHead(const QImage& img, const Bytes& exifSegment, const Bytes& icc) {
+// A small XMP packet, as the fixtures' README and the tests know it.
+const char kXmpPacket[] =
+    "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?>"
+    "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+    "<rdf:Description rdf:about='' xmlns:tiff='http://ns.adobe.com/tiff/1.0/' tiff:Orientation='1'/>"
+    "</rdf:RDF></x:xmpmeta><?xpacket end='r'?>";
+
+Bytes xmpSegment() {
+  const std::string payload = std::string("http://ns.adobe.com/xap/1.0/", 29) + kXmpPacket;
+  Bytes out = {0xFF, 0xE1, static_cast<uint8_t>((payload.size() + 2) >> 8),
+               static_cast<uint8_t>((payload.size() + 2) & 0xFF)};
+  out.insert(out.end(), payload.begin(), payload.end());
+  return out;
+}
+
+// The picture as a JPEG behind the given Exif segment, colour profile and
+// XMP (in place of the encoder's JFIF segment).
+Bytes jpegWithHead(const QImage& img, const Bytes& exifSegment, const Bytes& icc, const Bytes& xmp) {
   const Bytes plain = tempoink::EncodeJpeg(toBitmap(img), 95);
   Bytes out = {0xFF, 0xD8};
   out.insert(out.end(), exifSegment.begin(), exifSegment.end());
+  out.insert(out.end(), xmp.begin(), xmp.end());
   out.insert(out.end(), icc.begin(), icc.end());
   out.insert(out.end(), plain.begin() + 20, plain.end());
   return out;
@@ -373,7 +389,7 @@ int main(int argc, char** argv) {
     const QImage picture = quadrants(62, 46);
 
     // Sources for heif-enc.
-    writeFile(src / "quadrants-exif-icc.jpg", jpegWithHead(picture, head.exif, head.icc));
+    writeFile(src / "quadrants-exif-icc.jpg", jpegWithHead(picture, head.exif, head.icc, xmpSegment()));
     savePng(picture, src / "quadrants.png");
     // Alpha: opaque on the left, half on the top right, none on the bottom right.
     QImage alpha = picture.convertToFormat(QImage::Format_RGBA8888);

@@ -71,6 +71,9 @@ TEST(AHeifImage, DecodesHeicAndAvifWithTheirExifAndProfile) {
     ASSERT_GE(m.exif.size(), 8u);
     EXPECT_TRUE(m.exif[0] == m.exif[1] && (m.exif[0] == 'I' || m.exif[0] == 'M'));
     EXPECT_EQ(m.exifOrientation, 1);
+    const std::string xmp(m.xmp.begin(), m.xmp.end());
+    EXPECT_TRUE(xmp.starts_with("<?xpacket begin=")) << xmp;
+    EXPECT_NE(xmp.find("tiff:Orientation='1'"), std::string::npos) << xmp;
     EXPECT_EQ(image.FileSize(), fileBytes(kDir + name).size());
 
     // The Exif reader takes the block as it takes a JPEG's Exif segment.
