@@ -275,6 +275,10 @@ Bitmap HeifImage::Decode() {
     }
   }
 
+  // The coded pictures have the last word on the size (they agree with the
+  // declared one in every well-made file).
+  m_metadata.width = width;
+  m_metadata.height = height;
   Bitmap out(width, height, 24, false);
   if (!format.deep && !format.alpha && !m_metadata.convertedToSrgb) {
     for (int y = 0; y < height; ++y) copyRgbRow(plane + static_cast<std::size_t>(y) * stride, out.ScanLine(y), width);

@@ -43,8 +43,9 @@ class HeifImage {
   // The primary image as 24-bit pixels, upright. Throws HeifError (the
   // coded data is damaged or cut short, or the coding is one libheif has
   // no decoder for). The colour description may also sit in the coded
-  // stream alone: the metadata's nclx fields and convertedToSrgb are final
-  // once the image is decoded.
+  // stream alone: the metadata's nclx fields and convertedToSrgb (and its
+  // size, should the coded pictures disagree with the declared one) are
+  // final once the image is decoded.
   Bitmap Decode();
 
  private:
