@@ -12,12 +12,15 @@
 // Usage: make_heif_fixtures EXIF_SOURCE.jpg OUT_DIR
 // (sources go to OUT_DIR/src; EXIF_SOURCE gives the Exif segment and the
 // colour profile copied into the source JPEGs.)
+// With --phone PHOTO.jpg OUT.heic QUALITY it writes a photo as phones store
+// it, a grid of 512 x 512 tiles, for the benchmarks.
 #include <libheif/heif.h>
 
 #include <QColor>
 #include <QImage>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -149,9 +152,9 @@ void check(heif_error err, const char* what) {
 struct Context {
   heif_context* ctx = heif_context_alloc();
   heif_encoder* encoder = nullptr;
-  explicit Context(heif_compression_format format = heif_compression_HEVC) {
+  explicit Context(heif_compression_format format = heif_compression_HEVC, int quality = 90) {
     check(heif_context_get_encoder_for_format(ctx, format, &encoder), "no encoder");
-    check(heif_encoder_set_lossy_quality(encoder, 90), "quality");
+    check(heif_encoder_set_lossy_quality(encoder, quality), "quality");
   }
   ~Context() {
     heif_encoder_release(encoder);
@@ -256,8 +259,8 @@ struct Tile {
   Bytes data;  // the coded image: length-prefixed NAL units
 };
 
-Tile encodeTile(const QImage& img) {
-  Context c;
+Tile encodeTile(const QImage& img, int quality) {
+  Context c(heif_compression_HEVC, quality);
   heif_image* image = heifImageOf(img);
   check(heif_context_encode_image(c.ctx, image, c.encoder, nullptr, nullptr), "encode tile");
   heif_image_release(image);
@@ -292,12 +295,14 @@ struct Writer {
   }
 };
 
-Bytes gridHeic(const QImage& canvas, int tileSize, int outWidth, int outHeight) {
+// The canvas cut into tiles of tileSize (it must hold whole tiles), shown
+// cropped to outWidth x outHeight.
+Bytes gridHeic(const QImage& canvas, int tileSize, int outWidth, int outHeight, int quality = 90) {
   const int cols = canvas.width() / tileSize, rows = canvas.height() / tileSize;
   std::vector<Tile> tiles;
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < cols; ++c)
-      tiles.push_back(encodeTile(canvas.copy(c * tileSize, r * tileSize, tileSize, tileSize)));
+      tiles.push_back(encodeTile(canvas.copy(c * tileSize, r * tileSize, tileSize, tileSize), quality));
   const int n = static_cast<int>(tiles.size());
   const unsigned gridId = 1;  // tiles are 2 .. n + 1
 
@@ -377,9 +382,37 @@ Bytes gridHeic(const QImage& canvas, int tileSize, int outWidth, int outHeight) 
 
 }  // namespace
 
+// A photo as a phone stores it: 512 x 512 tiles of HEVC at the given
+// quality in a grid, cropped to the photo's size.
+int phoneHeic(const char* jpegPath, const char* outPath, int quality) {
+  const tempoink::Bitmap photo = tempoink::JpegImage::FromFile(jpegPath).Decode();
+  constexpr int kTile = 512;
+  const int w = photo.Width(), h = photo.Height();
+  QImage canvas((w + kTile - 1) / kTile * kTile, (h + kTile - 1) / kTile * kTile, QImage::Format_RGB888);
+  canvas.fill(Qt::black);
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* src = photo.ScanLine(y);
+    uint8_t* dst = canvas.scanLine(y);
+    for (int x = 0; x < w; ++x)
+      dst[3 * x] = src[3 * x + 2], dst[3 * x + 1] = src[3 * x + 1], dst[3 * x + 2] = src[3 * x];
+  }
+  writeFile(outPath, gridHeic(canvas, kTile, w, h, quality));
+  return 0;
+}
+
 int main(int argc, char** argv) {
+  if (argc == 5 && std::string(argv[1]) == "--phone") {
+    try {
+      return phoneHeic(argv[2], argv[3], std::atoi(argv[4]));
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "make_heif_fixtures: %s\n", e.what());
+      return 1;
+    }
+  }
   if (argc != 3) {
-    std::fprintf(stderr, "usage: make_heif_fixtures EXIF_SOURCE.jpg OUT_DIR\n");
+    std::fprintf(stderr,
+                 "usage: make_heif_fixtures EXIF_SOURCE.jpg OUT_DIR\n"
+                 "       make_heif_fixtures --phone PHOTO.jpg OUT.heic QUALITY\n");
     return 2;
   }
   try {
