@@ -433,6 +433,14 @@ int main(int argc, char** argv) {
         alpha.setPixelColor(x, y, c);
       }
     savePng(alpha, src / "quadrants-alpha.png");
+    // The same with its colours already multiplied by alpha (stored as they
+    // are: the PNG itself knows nothing of it).
+    for (int y = 0; y < alpha.height(); ++y) {
+      uint8_t* p = alpha.scanLine(y);
+      for (int x = 0; x < alpha.width(); ++x, p += 4)
+        for (int c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>((p[c] * p[3] + 127) / 255);
+    }
+    savePng(alpha, src / "quadrants-alpha-premultiplied.png");
     // 16 bits a sample: a ramp from black to white across, for the 10-bit file.
     QImage deep(64, 8, QImage::Format_RGBX64);
     for (int y = 0; y < deep.height(); ++y) {

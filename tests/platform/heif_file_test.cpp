@@ -141,14 +141,17 @@ TEST(AHeifImage, PutsEveryGridTileInItsPlaceEveryTime) {
 }
 
 TEST(AHeifImage, LaysAlphaOntoWhite) {
-  HeifImage image = HeifImage::FromFile(kDir + "alpha.heic");
-  EXPECT_TRUE(image.Metadata().hasAlpha);
-  const Bitmap b = image.Decode();
   // Lossless but for the colour matrix: opaque colours, alpha 128 mixed
-  // with white, alpha 0 white, each within one step.
+  // with white, alpha 0 white, each within one step. Colours stored
+  // multiplied by alpha already give the same picture.
   auto over = [](int v, int a) { return (v * a + 255 * (255 - a) + 127) / 255; };
   const Rgb halfGreen{over(30, 128), over(200, 128), over(30, 128)};
-  expectQuadrants(b, {kRed, halfGreen, kBlue, {255, 255, 255}}, 1);
+  for (const char* name : {"alpha.heic", "alpha-premultiplied.heic"}) {
+    SCOPED_TRACE(name);
+    HeifImage image = HeifImage::FromFile(kDir + name);
+    EXPECT_TRUE(image.Metadata().hasAlpha);
+    expectQuadrants(image.Decode(), {kRed, halfGreen, kBlue, {255, 255, 255}}, 1);
+  }
 }
 
 TEST(AHeifImage, BringsTenBitSamplesToEightByRounding) {
