@@ -16,10 +16,21 @@
 namespace tempoink {
 namespace {
 
-QLabel* rowLabel(const char* text, QWidget* parent, int x, int y, int w) {
-  auto* l = new QLabel(QString::fromUtf8(text), parent);
-  l->setGeometry(x, y, w, 20);
-  return l;
+// A labelled control on one row of the group.
+template <typename Control>
+Control* row(QWidget* box, const char* label, int labelWidth, Control* control, int y, int width, const char* tip) {
+  auto* l = new QLabel(QString::fromUtf8(label), box);
+  l->setGeometry(8, y + 1, labelWidth, 20);
+  control->setGeometry(10 + labelWidth, y, width, 22);
+  control->setToolTip(QString::fromUtf8(tip));
+  return control;
+}
+
+QCheckBox* checkBox(QWidget* box, const char* text, int y, const char* tip) {
+  auto* c = new QCheckBox(QString::fromUtf8(text), box);
+  c->setGeometry(176, y + 1, 150, 20);
+  c->setToolTip(QString::fromUtf8(tip));
+  return c;
 }
 
 // The picker shows calendar parts as they are: no zone of the system's
@@ -46,32 +57,21 @@ void TOptionDlg::buildDateCorrection() {
   DateCorrectBox = new QGroupBox("日時の補正", StampFormatPage);
   DateCorrectBox->setGeometry(14, 204, 330, 128);
   QWidget* box = DateCorrectBox;
-  rowLabel("時刻のずれ", box, 8, 15, 64);
-  ShiftEdit = new QLineEdit(box);
-  ShiftEdit->setGeometry(74, 14, 92, 22);
+  ShiftEdit = row(box, "時刻のずれ", 64, new QLineEdit(box), 14, 92,
+                  "カメラの時計のずれを直します\n例: +9:00（9時間進める）、-1 2:30（1日と2時間30分戻す）、"
+                  "+0:00:30（30秒進める）");
   ShiftEdit->setPlaceholderText("+9:00");
-  ShiftEdit->setToolTip(
-      "カメラの時計のずれを直します\n例: +9:00（9時間進める）、-1 2:30（1日と2時間30分戻す）、+0:00:30（30秒進める）");
-  ShiftExifBox = new QCheckBox("Exifの日時も直す", box);
-  ShiftExifBox->setGeometry(176, 15, 150, 20);
-  ShiftExifBox->setToolTip("保存する写真のExif・XMPの撮影日時を補正後の日時にします");
-  rowLabel("この写真の正しい日時", box, 8, 39, 124);
-  CorrectTimeEdit = new QDateTimeEdit(box);
-  CorrectTimeEdit->setGeometry(134, 38, 160, 22);
+  ShiftExifBox = checkBox(box, "Exifの日時も直す", 14, "保存する写真のExif・XMPの撮影日時を補正後の日時にします");
+  CorrectTimeEdit = row(box, "この写真の正しい日時", 124, new QDateTimeEdit(box), 38, 160,
+                        "表示中の写真の本当の撮影日時を入れると、時刻のずれが決まります");
   CorrectTimeEdit->setTimeSpec(Qt::UTC);
   CorrectTimeEdit->setDisplayFormat("yyyy/MM/dd HH:mm:ss");
   CorrectTimeEdit->setDateTimeRange(QDateTime(QDate(1900, 1, 1), QTime(0, 0), Qt::UTC),
                                     QDateTime(QDate(2099, 12, 31), QTime(23, 59, 59), Qt::UTC));
-  CorrectTimeEdit->setToolTip("表示中の写真の本当の撮影日時を入れると、時刻のずれが決まります");
-  rowLabel("タイムゾーン", box, 8, 63, 76);
-  ZoneEdit = new QLineEdit(box);
-  ZoneEdit->setGeometry(86, 62, 64, 22);
+  ZoneEdit = row(box, "タイムゾーン", 76, new QLineEdit(box), 62, 64,
+                 "撮影地の時差を記録した写真を、この時差の時刻で表します（例: +09:00）\n空欄なら撮影地の時刻のまま");
   ZoneEdit->setPlaceholderText("+09:00");
-  ZoneEdit->setToolTip(
-      "撮影地の時差を記録した写真を、この時差の時刻で表します（例: +09:00）\n空欄なら撮影地の時刻のまま");
-  NameDateBox = new QCheckBox("ファイル名の日時", box);
-  NameDateBox->setGeometry(176, 63, 150, 20);
-  NameDateBox->setToolTip("埋込日付の無い写真は、ファイル名に日時があればそれを使います");
+  NameDateBox = checkBox(box, "ファイル名の日時", 62, "埋込日付の無い写真は、ファイル名に日時があればそれを使います");
   CorrectedDateLabel = new QLabel(box);
   // Two lines: a refusal's reason may need them.
   CorrectedDateLabel->setGeometry(8, 86, 316, 38);

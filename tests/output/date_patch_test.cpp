@@ -9,27 +9,12 @@
 #include "photoinfo/exif_dates.h"
 #include "photoinfo/jpeg_metadata.h"
 #include "tests/support/byte_builder.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/sample_photo.h"
 
 namespace tempoink {
 namespace {
 
 constexpr int64_t kHour = 3600, kDay = 86400;
-
-// SOI and an APP1 Exif segment around the TIFF block.
-std::vector<uint8_t> exifJpeg(const std::vector<uint8_t>& tiff) {
-  const std::size_t length = 2 + 6 + tiff.size();
-  std::vector<uint8_t> jpeg = {
-      0xFF, 0xD8, 0xFF, 0xE1, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length & 0xFF), 'E', 'x',
-      'i',  'f',  0,    0};
-  jpeg.insert(jpeg.end(), tiff.begin(), tiff.end());
-  return jpeg;
-}
-
-std::vector<uint8_t> samplePhoto(const std::string& name) {
-  const std::string bytes = test::ReadAll(std::string(TEMPOINK_SAMPLE_PHOTOS) + "/" + name);
-  return {bytes.begin(), bytes.end()};
-}
 
 std::string str(std::span<const uint8_t> bytes) { return std::string(bytes.begin(), bytes.end()); }
 
@@ -71,7 +56,7 @@ std::vector<std::pair<std::size_t, std::size_t>> rangesOf(const FileFields& f, b
 }
 
 TEST(TheExifDatePatch, ShiftsTheThreeDatesOfAWholePhotoAndNothingElse) {
-  const std::vector<uint8_t> original = samplePhoto("Google.jpg");
+  const std::vector<uint8_t> original = test::SamplePhoto("Google.jpg");
   std::vector<uint8_t> photo = original;
   EXPECT_EQ(PatchExifDates(photo, DateCorrection{kDay + 2 * kHour, std::nullopt}), 3);
   const FileFields f = fieldsOf(photo);
@@ -85,7 +70,7 @@ TEST(TheExifDatePatch, ShiftsTheThreeDatesOfAWholePhotoAndNothingElse) {
 }
 
 TEST(TheExifDatePatch, MovesDatesIntoTheUsersZoneBeforeTheShiftAndSaysTheNewZone) {
-  const std::vector<uint8_t> original = samplePhoto("Google.jpg");
+  const std::vector<uint8_t> original = test::SamplePhoto("Google.jpg");
   std::vector<uint8_t> photo = original;
   EXPECT_EQ(PatchExifDates(photo, DateCorrection{-30 * 60, 9 * 60}), 6);
   const FileFields f = fieldsOf(photo);
@@ -98,7 +83,7 @@ TEST(TheExifDatePatch, MovesDatesIntoTheUsersZoneBeforeTheShiftAndSaysTheNewZone
 }
 
 TEST(TheExifDatePatch, WorksOnABigEndianHeaderAsTheSaveKeepsIt) {
-  const std::vector<uint8_t> photo = samplePhoto("Apple.jpg");
+  const std::vector<uint8_t> photo = test::SamplePhoto("Apple.jpg");
   const FileFields before = fieldsOf(photo);
   // The kept header: the file's bytes through the end of its Exif segment.
   const JpegSegment exif = ListJpegSegments(photo).at(0);
@@ -115,14 +100,14 @@ TEST(TheExifDatePatch, WorksOnABigEndianHeaderAsTheSaveKeepsIt) {
 TEST(TheExifDatePatch, LeavesDatesThatAreNoDatesAndChangesNothingWithoutACorrection) {
   const std::vector<uint8_t> tiff =
       test::ExifBuilder(false).ascii(0x9003, "    :  :     :  :  ").ascii(0x9004, "2024:02:29 08:15:00").tiff();
-  std::vector<uint8_t> photo = exifJpeg(tiff);
+  std::vector<uint8_t> photo = test::ExifHead(tiff);
   const std::vector<uint8_t> original = photo;
   EXPECT_EQ(PatchExifDates(photo, DateCorrection{}), 0);
   EXPECT_EQ(photo, original);
   EXPECT_EQ(PatchExifDates(photo, DateCorrection{kHour, 540}), 1);
   EXPECT_NE(str(photo).find("    :  :     :  :  "), std::string::npos);
   EXPECT_NE(str(photo).find("2024:02:29 09:15:00"), std::string::npos);
-  std::vector<uint8_t> noExif = samplePhoto("Writer.jpg");
+  std::vector<uint8_t> noExif = test::SamplePhoto("Writer.jpg");
   EXPECT_EQ(PatchExifDates(noExif, DateCorrection{kHour, std::nullopt}), 0);
 }
 
@@ -192,7 +177,7 @@ TEST(AnXmpDate, IsFoundByTheDeclaredPrefixAsAttributeOrElement) {
 }
 
 TEST(TheSavedDates, AreCorrectedInTheHeaderAndTheXmpWithTheZoneReadBeforeItChanges) {
-  const std::vector<uint8_t> photo = samplePhoto("Google.jpg");
+  const std::vector<uint8_t> photo = test::SamplePhoto("Google.jpg");
   const JpegSegment exif = ListJpegSegments(photo).at(0);
   std::vector<uint8_t> header(photo.begin(), photo.begin() + static_cast<std::ptrdiff_t>(exif.offset + exif.size));
   std::vector<std::vector<uint8_t>> metadata = {
@@ -215,7 +200,7 @@ TEST(TheSavedDates, TakeTheGivenZoneWithoutAnExifHeader) {
 }
 
 TEST(TheSavedDates, KeepMwgSampleDatesInTheirFormOutsideTheTimes) {
-  const std::vector<uint8_t> original = samplePhoto("MWG.jpg");
+  const std::vector<uint8_t> original = test::SamplePhoto("MWG.jpg");
   std::vector<uint8_t> photo = original;
   std::vector<std::vector<uint8_t>> none;
   // The whole file as a header: its Exif segment and its XMP segment.

@@ -3,27 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/byte_builder.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/sample_photo.h"
 
 namespace tempoink {
 namespace {
 
 using test::ExifBuilder;
-
-// SOI and an APP1 Exif segment around the TIFF block.
-std::vector<uint8_t> exifJpeg(const std::vector<uint8_t>& tiff) {
-  const std::size_t length = 2 + 6 + tiff.size();
-  std::vector<uint8_t> jpeg = {
-      0xFF, 0xD8, 0xFF, 0xE1, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length & 0xFF), 'E', 'x',
-      'i',  'f',  0,    0};
-  jpeg.insert(jpeg.end(), tiff.begin(), tiff.end());
-  return jpeg;
-}
-
-std::vector<uint8_t> samplePhoto(const std::string& name) {
-  const std::string bytes = test::ReadAll(std::string(TEMPOINK_SAMPLE_PHOTOS) + "/" + name);
-  return {bytes.begin(), bytes.end()};
-}
 
 std::string textAt(std::span<const uint8_t> bytes, const ExifTextField& f) {
   return std::string(bytes.begin() + static_cast<std::ptrdiff_t>(f.offset),
@@ -31,7 +16,7 @@ std::string textAt(std::span<const uint8_t> bytes, const ExifTextField& f) {
 }
 
 TEST(TheExifDates, AreFoundInAPhonePhotoWithTheirZones) {
-  const std::vector<uint8_t> photo = samplePhoto("Google.jpg");
+  const std::vector<uint8_t> photo = test::SamplePhoto("Google.jpg");
   const std::optional<ByteRange> range = FindExifTiff(photo);
   ASSERT_TRUE(range);
   const std::span<const uint8_t> tiff = std::span<const uint8_t>(photo).subspan(range->offset, range->size);
@@ -61,7 +46,7 @@ TEST(TheExifDates, AreFoundInBothByteOrders) {
     EXPECT_EQ(ParseExifOffset(f.offsetTimeOriginal->text), -330);
     EXPECT_FALSE(f.dateTime);
     EXPECT_FALSE(f.offsetTime);
-    std::vector<uint8_t> jpeg = exifJpeg(tiff);
+    std::vector<uint8_t> jpeg = test::ExifHead(tiff);
     EXPECT_EQ(ExifShootingZone(jpeg), -330);
     const uint8_t jfif[] = {0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1, 0, 1, 0, 0};
     jpeg.insert(jpeg.begin() + 2, std::begin(jfif), std::end(jfif));
@@ -70,8 +55,8 @@ TEST(TheExifDates, AreFoundInBothByteOrders) {
 }
 
 TEST(TheExifDates, AreNoneInAPhotoWithoutThem) {
-  EXPECT_FALSE(ExifShootingZone(samplePhoto("Canon.jpg")));
-  EXPECT_FALSE(ExifShootingZone(samplePhoto("Writer.jpg")));
+  EXPECT_FALSE(ExifShootingZone(test::SamplePhoto("Canon.jpg")));
+  EXPECT_FALSE(ExifShootingZone(test::SamplePhoto("Writer.jpg")));
   EXPECT_FALSE(FindExifTiff(std::vector<uint8_t>{0xFF, 0xD8, 0xFF, 0xE1, 0x00, 0x04, 'E', 'x'}));
   // A date tag that is not text is not taken for one.
   const std::vector<uint8_t> tiff = ExifBuilder(false).shortTag(0x9003, 7).tiff();
