@@ -3,6 +3,7 @@
 #include "platform/file_identity.h"
 #include "platform/ini_file.h"
 #include "platform/sjis.h"
+#include "stamp/clock_shift.h"
 
 namespace tempoink {
 namespace {
@@ -56,6 +57,21 @@ int32_t clamped(int32_t value, int32_t low, int32_t high) { return value < low ?
 // Window places and sizes are used as stored, within what a screen can be.
 constexpr int32_t kMaxWindowCoordinate = 32767;
 
+// The shift and zone texts: a valid value in its plain form, any other as
+// written (UTF-8), so that it is refused with its reason where it is used.
+std::string readShift(const IniFile& ini) {
+  const std::string text = SjisToUtf8(ini.ReadString("DateTime", "Shift", ""));
+  const ClockShiftParse shift = ParseClockShift(text);
+  return shift.seconds ? FormatClockShift(*shift.seconds) : text;
+}
+
+std::string readZone(const IniFile& ini) {
+  const std::string text = SjisToUtf8(ini.ReadString("DateTime", "Zone", ""));
+  const ZoneParse zone = ParseZone(text);
+  if (zone.minutes) return FormatZone(*zone.minutes);
+  return zone.reason.empty() ? std::string() : text;
+}
+
 }  // namespace
 
 AppSettings ReadSettings(const IniFile& ini, const std::string& programFolder, ScreenSize screen) {
@@ -93,7 +109,7 @@ AppSettings ReadSettings(const IniFile& ini, const std::string& programFolder, S
   s.FileSaveFolder = readFolder(ini, "SaveFolder", programFolder);
   s.FileSaveFileName = ChoiceAt<SaveNaming>(integer("File", "SaveFileName", 0, 2, 1));
   s.FileSaveFileExtention = integer("File", "SaveFileExtention", 0, 1, 0);
-  s.FileSaveFileDate = integer("File", "SaveFileDate", 0, 1, 0);
+  s.FileSaveFileDate = integer("File", "SaveFileDate", 0, 2, 0);
   s.FileSaveDialogFolder = integer("File", "SaveDialogFolder", 0, 1, 0);
   s.FileExifHeaderRestore = ini.ReadBool("File", "ExifHeaderRestore", true);
   s.FileYyyy = ini.ReadBool("File", "yyyy", false);
@@ -118,6 +134,10 @@ AppSettings ReadSettings(const IniFile& ini, const std::string& programFolder, S
   s.PhotoOrientation = ini.ReadBool("Photo", "Orientation", true);
   s.PhotoKeepMetadata = ini.ReadBool("Photo", "KeepMetadata", true);
   s.JpegLossless = ini.ReadBool("JPEG", "Lossless", false);
+  s.DateTimeShift = readShift(ini);
+  s.DateTimeShiftExif = ini.ReadBool("DateTime", "ShiftExif", false);
+  s.DateTimeNameDate = ini.ReadBool("DateTime", "NameDate", true);
+  s.DateTimeZone = readZone(ini);
   return s;
 }
 
@@ -166,6 +186,10 @@ void WriteSettings(IniFile& ini, const AppSettings& s) {
   ini.WriteBool("Photo", "Orientation", s.PhotoOrientation);
   ini.WriteBool("Photo", "KeepMetadata", s.PhotoKeepMetadata);
   ini.WriteBool("JPEG", "Lossless", s.JpegLossless);
+  ini.WriteString("DateTime", "Shift", Utf8ToSjis(s.DateTimeShift));
+  ini.WriteBool("DateTime", "ShiftExif", s.DateTimeShiftExif);
+  ini.WriteBool("DateTime", "NameDate", s.DateTimeNameDate);
+  ini.WriteString("DateTime", "Zone", Utf8ToSjis(s.DateTimeZone));
 }
 
 PairListSize ReadPairListSize(const IniFile& ini) {

@@ -42,7 +42,7 @@ struct AppSettings {
   std::string FileSaveFolder;
   SaveNaming FileSaveFileName = SaveNaming::KeepWithBackup;
   int32_t FileSaveFileExtention = 0;
-  int32_t FileSaveFileDate = 0;
+  int32_t FileSaveFileDate = 0;  // 0 leave, 1 the stamp date, 2 the source file's own time
   int32_t FileSaveDialogFolder = 0;
   bool FileExifHeaderRestore = true;
   bool FileYyyy = false;
@@ -67,6 +67,19 @@ struct AppSettings {
   // [JPEG] Lossless: a JPEG saved from a JPEG source re-encodes only the
   // blocks under the stamp.
   bool JpegLossless = false;
+  // [DateTime] Shift: how wrong the camera's clock was, "[+|-][D ]H:MM[:SS]"
+  // (empty: none), applied to the camera's dates. UTF-8; a valid value is
+  // kept in its plain form ("+9:00"), one that is not as written, so the
+  // run can refuse it with its reason instead of stamping uncorrected dates.
+  std::string DateTimeShift;
+  // [DateTime] ShiftExif: the saved Exif and XMP dates carry the corrected time.
+  bool DateTimeShiftExif = false;
+  // [DateTime] NameDate: a photo without an embedded date takes the date its
+  // file name carries before the file time.
+  bool DateTimeNameDate = true;
+  // [DateTime] Zone: the UTC offset ("+09:00") a photo that says its own zone
+  // is shown in; empty: as taken. Kept like Shift.
+  std::string DateTimeZone;
 
   StampPalette Palette;
 };

@@ -19,8 +19,9 @@
 namespace tempoink {
 namespace {
 
-// Room below the designed pages for the added rows of settings.
-constexpr int kExtraHeight = 40;
+// Room below the designed pages for the added rows of settings: the clock
+// correction on the format page, the photo settings on the file page.
+constexpr int kExtraHeight = 106;
 
 QLabel* label(const char* text, QWidget* parent, int x, int y, int w, int h) {
   auto* l = new QLabel(QString::fromUtf8(text), parent);
@@ -34,7 +35,7 @@ TOptionDlg::TOptionDlg(AppSettings& settings, PhotoSession& session, UiSeam& ui,
     : QDialog(parent), m_session(session), m_settings(settings), m_ui(ui), m_backdrop(MakeBackdrop()) {
   setWindowTitle("Tempoink オプションの設定");
   setModal(true);
-  // Taller than designed by the two rows of photo settings on the file page.
+  // Taller than designed by the added rows.
   setFixedSize(358, 289 + kExtraHeight);
   setFont(UiFont(12));
   OptionBook = new QTabWidget(this);
@@ -63,6 +64,7 @@ TOptionDlg::TOptionDlg(AppSettings& settings, PhotoSession& session, UiSeam& ui,
   CancelBtn = new QPushButton("キャンセル", this);
   CancelBtn->setGeometry(200, 254 + kExtraHeight, 89, 25);
   connect(OkBtn, &QPushButton::clicked, this, [this] {
+    if (!CheckDateCorrection()) return;
     OkBtnClick();
     accept();
   });
@@ -130,6 +132,7 @@ void TOptionDlg::buildFormatPage() {
   BasicInfo = new QGroupBox("基本撮影情報", p);
   BasicInfo->setGeometry(184, 120, 145, 81);
   radioGroup(BasicInfo, {"無し", "取得データを表示"});
+  buildDateCorrection();
 }
 
 void TOptionDlg::buildFilePage() {
@@ -148,17 +151,19 @@ void TOptionDlg::buildFilePage() {
   SaveFileExtention->setGeometry(230, 59, 97, 33);
   radioGroup(SaveFileExtention, {".jpg", ".jpeg"}, 2);
   SaveFileDate = new QGroupBox("保存ファイルの日付", p);
-  SaveFileDate->setGeometry(14, 96, 313, 49);
-  radioGroup(SaveFileDate, {"変更しない（新規ファイル時は現在時）", "スタンプ日付に合わせる"});
+  // A third row for the source's own file time.
+  SaveFileDate->setGeometry(14, 96, 313, 66);
+  radioGroup(SaveFileDate,
+             {"変更しない（新規ファイル時は現在時）", "スタンプ日付に合わせる", "元のファイルの日時に合わせる"});
   SaveDialogFolder = new QGroupBox("保存時に開くフォルダ", p);
-  SaveDialogFolder->setGeometry(14, 149, 313, 52);
+  SaveDialogFolder->setGeometry(14, 166, 313, 52);
   radioGroup(SaveDialogFolder, {"読み込みフォルダにリンク", "最後に保存したフォルダ"});
   ExifSaveBox = new QCheckBox("Exif(DCF)ファイルの場合ヘッダ部分を保存する", p);
-  ExifSaveBox->setGeometry(24, 208, 265, 17);
+  ExifSaveBox->setGeometry(24, 226, 310, 17);
   OrientationBox = new QCheckBox("Exif の回転情報に従う", p);
-  OrientationBox->setGeometry(24, 228, 300, 17);
+  OrientationBox->setGeometry(24, 246, 300, 17);
   KeepMetadataBox = new QCheckBox("カラープロファイル・XMP・IPTC を残す", p);
-  KeepMetadataBox->setGeometry(24, 248, 300, 17);
+  KeepMetadataBox->setGeometry(24, 266, 300, 17);
 }
 
 void TOptionDlg::buildQualityPage() {
@@ -173,7 +178,7 @@ void TOptionDlg::buildQualityPage() {
 void TOptionDlg::buildMarginPage() {
   QWidget* p = TabSheet1;
   MarginUnit = new QGroupBox("マージンの単位", p);
-  MarginUnit->setGeometry(32, 8, 241, 81);
+  MarginUnit->setGeometry(32, 8, 300, 81);
   QButtonGroup* units = radioGroup(MarginUnit, {"標準（設定値は無視されます）", "文字(文字の高さの1/2の倍数）",
                                                 "サービスサイズにしたときの長さ（mm）"});
   connect(units, &QButtonGroup::idClicked, this, [this](int) { UpdateMarginControls(); });
@@ -189,8 +194,8 @@ void TOptionDlg::buildMarginPage() {
   TBSpin->setFont(spinFont);
   LRSpin->onChange = [this] { LRSpinChange(); };
   TBSpin->onChange = [this] { TBSpinChange(); };
-  label("※設定値は目安です。", p, 32, 184, 115, 12);
-  label("画面上のｽﾀﾝﾌﾟ位置を見ながら調整してください。", p, 44, 200, 248, 12);
+  label("※設定値は目安です。", p, 32, 184, 160, 14);
+  label("画面上のｽﾀﾝﾌﾟ位置を見ながら調整してください。", p, 44, 200, 300, 14);
 }
 
 void TOptionDlg::FormShow() {
@@ -203,6 +208,7 @@ void TOptionDlg::FormShow() {
   SecUmu->setChecked(m_settings.DateTimeSecond);
   Select(Group(BasicInfo), m_settings.BasicInfoSfz);
   UpdateTimeFormatItems();
+  fillDateCorrection();
   // The style page.
   const QSignalBlocker block(Style2Book);
   Style2Book->setCurrentIndex(m_settings.FontStyle2Page == StampLook::Embossed ? 1 : 0);
@@ -307,6 +313,7 @@ void TOptionDlg::OkBtnClick() {
   m_settings.DateTimeTimeFormat = Index(Group(TimeFormat));
   m_settings.DateTimeSecond = SecUmu->isChecked();
   m_settings.BasicInfoSfz = Index(Group(BasicInfo));
+  writeDateCorrection();
   // The style page.
   m_settings.FontStyle2Page = ChoiceAt<StampLook>(Style2Book->currentIndex());
   m_settings.Font = EditedFont;

@@ -5,6 +5,7 @@
 // from the settings at each showing and writes them back on OK.
 
 #include <QDialog>
+#include <optional>
 #include <vector>
 
 #include "app/font_list.h"
@@ -14,6 +15,7 @@
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class QDateTimeEdit;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -47,6 +49,19 @@ class TOptionDlg : public QDialog {
   void LRSpinChange();
   void TBSpinChange();
 
+  // The clock correction on the format page. The main window gives the
+  // current photo's date as the camera wrote it (before any correction; 0
+  // without a photo) and the zone it was taken in, if the photo says.
+  void SetCurrentPhotoDate(TDateTime cameraDate, std::optional<int> photoZoneMinutes);
+  // The shift or zone text was edited: the corrected date follows, or the
+  // reason the text is refused is shown in its place.
+  void UpdateCorrectedDate();
+  // The photo's true time was set: the shift that gives it.
+  void CorrectTimeEditChange();
+  // On OK: a refused shift or zone is said with its reason and the field
+  // takes the value it had back; false then, and the dialog stays open.
+  bool CheckDateCorrection();
+
   // The style page.
   void FontNameListChange();
   void FontStyleChange();
@@ -75,6 +90,12 @@ class TOptionDlg : public QDialog {
   QGroupBox *When, *DateFormat, *TimeFormat, *BasicInfo, *SaveFileName, *SaveFileExtention, *SaveFileDate,
       *SaveDialogFolder, *SaveQuality, *MarginUnit, *FontSizeSel;
   QCheckBox *SecUmu, *yyyyBox, *ExifSaveBox;
+  // [DateTime] Shift, ShiftExif, Zone and NameDate, on the format page.
+  QGroupBox* DateCorrectBox;
+  QLineEdit *ShiftEdit, *ZoneEdit;
+  QCheckBox *ShiftExifBox, *NameDateBox;
+  QDateTimeEdit* CorrectTimeEdit;
+  QLabel* CorrectedDateLabel;
   // [Photo] Orientation and KeepMetadata, on the file page.
   QCheckBox *OrientationBox, *KeepMetadataBox;
   // [JPEG] Lossless, on the quality page.
@@ -117,6 +138,9 @@ class TOptionDlg : public QDialog {
   void alignSizeUnits(QButtonGroup* choices, int leftLimit, int rightLimit);
   void showEditedFont();
   void buildFormatPage();
+  void buildDateCorrection();
+  void fillDateCorrection();
+  void writeDateCorrection();
   void buildStylePage();
   void buildFilePage();
   void buildQualityPage();
@@ -132,6 +156,8 @@ class TOptionDlg : public QDialog {
   Bitmap m_backdrop;
   std::vector<std::pair<QGroupBox*, QButtonGroup*>> m_groups;
   bool m_filling = false;
+  TDateTime m_photoDate = 0;
+  std::optional<int> m_photoZone;
 };
 
 }  // namespace tempoink

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QTimer>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "gui/pair_list_form.h"
 #include "gui/qt_ui.h"
 #include "gui/readme_form.h"
+#include "photoinfo/exif_dates.h"
 
 using namespace tempoink;
 
@@ -48,6 +50,11 @@ int main(int argc, char** argv) {
   form.StampOneBtnClick();
   QApplication::processEvents();
   form.grab().save(QString::fromStdString(out + "main.png"));
+  // The clock correction of the format page with the photo's own date.
+  const DocumentState& doc = form.Session().doc;
+  options.SetCurrentPhotoDate(doc.CurrentDscData.ShotDate, ExifShootingZone(doc.ExifHeader));
+  form.Session().settings.DateTimeShift = "-1 2:30";
+  form.Session().settings.DateTimeZone = "+09:00";
   options.FormShow();
   options.show();
   for (int page = 0; page < 5; ++page) {
@@ -55,6 +62,11 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     options.grab().save(QString::fromStdString(out + "options-" + std::to_string(page) + ".png"));
   }
+  options.OptionBook->setCurrentIndex(0);
+  options.ShiftEdit->setText("+9:0");
+  options.UpdateCorrectedDate();
+  QApplication::processEvents();
+  options.grab().save(QString::fromStdString(out + "options-0-refused.png"));
   options.FtBtnClick();
   options.OptionBook->setCurrentIndex(1);
   options.ColorGrid->show();

@@ -174,6 +174,66 @@ TEST(Settings, CutALongCommonCommentAtACharacterBoundary) {
   EXPECT_EQ(s.CommentComMessage, comment.substr(0, 2046));
 }
 
+TEST(Settings, StartWithoutAClockCorrectionAndWithDatesFromNames) {
+  TempDir dir;
+  const AppSettings s = ReadSettings(IniFile(dir.file("Tempoink.ini")), dir.path(), kScreen);
+  EXPECT_EQ(s.DateTimeShift, "");
+  EXPECT_FALSE(s.DateTimeShiftExif);
+  EXPECT_TRUE(s.DateTimeNameDate);
+  EXPECT_EQ(s.DateTimeZone, "");
+  EXPECT_EQ(s.FileSaveFileDate, 0);
+}
+
+struct CorrectionKeys {
+  const char* lines;  // the [DateTime] section's lines
+  const char* shift;
+  const char* zone;
+  const char* written;  // the lines written back
+};
+
+void PrintTo(const CorrectionKeys& c, std::ostream* os) { *os << c.lines; }
+
+class TheClockCorrectionKeys : public ::testing::TestWithParam<CorrectionKeys> {};
+
+TEST_P(TheClockCorrectionKeys, KeepAValidValuePlainlyAndAnyOtherAsWritten) {
+  TempDir dir;
+  const std::string path = dir.write("a.ini", std::string("[DateTime]\r\n") + GetParam().lines);
+  const AppSettings s = ReadSettings(IniFile(path), dir.path(), kScreen);
+  EXPECT_EQ(s.DateTimeShift, GetParam().shift);
+  EXPECT_EQ(s.DateTimeZone, GetParam().zone);
+  IniFile ini(path);
+  WriteSettings(ini, s);
+  EXPECT_NE(ReadAll(path).find(GetParam().written), std::string::npos) << ReadAll(path);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, TheClockCorrectionKeys,
+                         ::testing::Values(CorrectionKeys{"Shift=+09:00\r\nZone=+0900\r\n", "+9:00", "+09:00",
+                                                          "Shift=+9:00\r\n"},
+                                           CorrectionKeys{"Shift=-1 2:30\r\n", "-1 2:30", "", "Shift=-1 2:30\r\n"},
+                                           CorrectionKeys{"Shift= +0:00:30 \r\n", "+0:00:30", "", "Shift=+0:00:30\r\n"},
+                                           // As typed with full-width characters, in code page 932.
+                                           CorrectionKeys{"Shift=\x81\x7B\x82\x58\x81\x46\x82\x4F\x82\x4F\r\n", "+9:00",
+                                                          "", "Shift=+9:00\r\n"},
+                                           CorrectionKeys{"Zone=-5:30\r\n", "", "-05:30", "Zone=-05:30\r\n"},
+                                           // Refused where the run uses them, so they stay as the user wrote them.
+                                           CorrectionKeys{"Shift=+9\r\nZone=JST\r\n", "+9", "JST", "Shift=+9\r\n"},
+                                           CorrectionKeys{"Zone=+25:00\r\n", "", "+25:00", "Zone=+25:00\r\n"}));
+
+TEST(Settings, ReadAndWriteTheDateCorrectionSwitches) {
+  TempDir dir;
+  const std::string path = dir.write("a.ini", "[DateTime]\nShiftExif=1\nNameDate=0\n");
+  AppSettings s = ReadSettings(IniFile(path), dir.path(), kScreen);
+  EXPECT_TRUE(s.DateTimeShiftExif);
+  EXPECT_FALSE(s.DateTimeNameDate);
+  s.DateTimeShiftExif = false;
+  s.DateTimeNameDate = true;
+  IniFile ini(path);
+  WriteSettings(ini, s);
+  const AppSettings back = ReadSettings(IniFile(path), dir.path(), kScreen);
+  EXPECT_FALSE(back.DateTimeShiftExif);
+  EXPECT_TRUE(back.DateTimeNameDate);
+}
+
 // A hand-edited value outside its key's range: the rule of its control where
 // there is one, else the key's default; and so it is written back.
 struct OutOfRange {
@@ -206,7 +266,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "SaveFileName=1"},
         OutOfRange{"[JPEG]\nQuality=5", [](auto& s) { return ChoiceIndex(s.JpegQuality); }, 0, "Quality=0"},
         OutOfRange{"[JPEG]\nQuality=-3", [](auto& s) { return ChoiceIndex(s.JpegQuality); }, 0, "Quality=0"},
-        OutOfRange{"[File]\nSaveFileDate=2", [](auto& s) { return s.FileSaveFileDate; }, 0, "SaveFileDate=0"},
+        OutOfRange{"[File]\nSaveFileDate=3", [](auto& s) { return s.FileSaveFileDate; }, 0, "SaveFileDate=0"},
+        OutOfRange{"[File]\nSaveFileDate=-1", [](auto& s) { return s.FileSaveFileDate; }, 0, "SaveFileDate=0"},
+        OutOfRange{"[File]\nSaveFileDate=2", [](auto& s) { return s.FileSaveFileDate; }, 2, "SaveFileDate=2"},
         OutOfRange{"[File]\nSaveFileExtention=9", [](auto& s) { return s.FileSaveFileExtention; }, 0,
                    "SaveFileExtention=0"},
         // Controls with rules of their own keep them.

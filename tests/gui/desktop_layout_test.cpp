@@ -5,6 +5,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCheckBox>
+#include <QDateTimeEdit>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QGroupBox>
@@ -224,6 +226,27 @@ TEST_F(OptionsLayout, FitsEveryChoiceInsideItsGroup) {
       EXPECT_LE(choice->x() + choice->width(), box->width()) << choice->text().toStdString();
     }
   }
+}
+
+TEST_F(OptionsLayout, FitsTheClockCorrectionUncutAboveTheButtons) {
+  // Every text of the group is whole, every control inside the group, and
+  // the group ends above the OK button.
+  for (QWidget* w : dialog.DateCorrectBox->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    const bool text = qobject_cast<QLabel*>(w) || qobject_cast<QCheckBox*>(w) || qobject_cast<QDateTimeEdit*>(w);
+    if (text && w != dialog.CorrectedDateLabel) {
+      EXPECT_GE(w->width(), w->sizeHint().width()) << w->metaObject()->className();
+    }
+    EXPECT_LE(w->geometry().right(), dialog.DateCorrectBox->width() - 2) << w->metaObject()->className();
+    EXPECT_LE(w->geometry().bottom(), dialog.DateCorrectBox->height() - 2) << w->metaObject()->className();
+  }
+  const QPoint groupBottom = dialog.DateCorrectBox->mapTo(&dialog, QPoint(0, dialog.DateCorrectBox->height()));
+  EXPECT_LT(groupBottom.y(), dialog.OkBtn->y());
+  EXPECT_LE(dialog.DateCorrectBox->geometry().right(), dialog.StampFormatPage->width());
+  // The longest refusal fits its two lines.
+  dialog.ShiftEdit->setText("+9:0");
+  dialog.UpdateCorrectedDate();
+  const QLabel* reason = dialog.CorrectedDateLabel;
+  EXPECT_GE(reason->height(), reason->heightForWidth(reason->width()));
 }
 
 }  // namespace

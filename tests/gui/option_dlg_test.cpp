@@ -7,6 +7,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -65,6 +66,96 @@ TEST(TheFontList, NamesFamiliesAsUsersKnowThem) {
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[0].name, "IPAPGothic");
   EXPECT_EQ(list[1].name, "URW Gothic");
+}
+
+TDateTime at(int y, int mo, int d, int h, int mi, int s) { return EncodeDateTime({y, mo, d, h, mi, s}).value(); }
+
+TEST_F(Options, FillsAndWritesBackTheClockCorrection) {
+  settings.DateTimeShift = "-1 2:30";
+  settings.DateTimeZone = "+09:00";
+  settings.DateTimeShiftExif = true;
+  settings.DateTimeNameDate = false;
+  settings.FileSaveFileDate = 2;
+  dialog.FormShow();
+  EXPECT_EQ(dialog.ShiftEdit->text(), "-1 2:30");
+  EXPECT_EQ(dialog.ZoneEdit->text(), "+09:00");
+  EXPECT_TRUE(dialog.ShiftExifBox->isChecked());
+  EXPECT_FALSE(dialog.NameDateBox->isChecked());
+  EXPECT_TRUE(item(dialog.SaveFileDate, 2)->isChecked());
+  EXPECT_EQ(item(dialog.SaveFileDate, 2)->text(), "元のファイルの日時に合わせる");
+  dialog.ShiftEdit->setText(" +09:00 ");
+  dialog.ZoneEdit->setText("-5:30");
+  dialog.ShiftExifBox->setChecked(false);
+  dialog.NameDateBox->setChecked(true);
+  item(dialog.SaveFileDate, 1)->click();
+  dialog.OkBtn->click();
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(settings.DateTimeShift, "+9:00") << "kept in its plain form";
+  EXPECT_EQ(settings.DateTimeZone, "-05:30");
+  EXPECT_FALSE(settings.DateTimeShiftExif);
+  EXPECT_TRUE(settings.DateTimeNameDate);
+  EXPECT_EQ(settings.FileSaveFileDate, 1);
+}
+
+TEST_F(Options, ShowsThePhotosCorrectedDateAsTheShiftIsTyped) {
+  dialog.SetCurrentPhotoDate(at(2023, 10, 6, 22, 53, 51), 120);
+  dialog.FormShow();
+  EXPECT_EQ(dialog.CorrectedDateLabel->text(), "この写真の補正後の日時: 2023/10/06 22:53:51");
+  QTest::keyClicks(dialog.ShiftEdit, "+1:00");
+  EXPECT_EQ(dialog.CorrectedDateLabel->text(), "この写真の補正後の日時: 2023/10/06 23:53:51");
+  // The photo was taken at +02:00: shown at +09:00 it is seven hours later.
+  QTest::keyClicks(dialog.ZoneEdit, "+09:00");
+  EXPECT_EQ(dialog.CorrectedDateLabel->text(), "この写真の補正後の日時: 2023/10/07 06:53:51");
+  EXPECT_EQ(dialog.CorrectTimeEdit->dateTime().toString("yyyy/MM/dd HH:mm:ss"), "2023/10/07 06:53:51");
+  EXPECT_TRUE(dialog.CorrectTimeEdit->isEnabled());
+}
+
+TEST_F(Options, SetsTheShiftFromThePhotosTrueTime) {
+  dialog.SetCurrentPhotoDate(at(2000, 1, 1, 0, 12, 0), std::nullopt);
+  dialog.FormShow();
+  dialog.CorrectTimeEdit->setDateTime(QDateTime(QDate(2023, 12, 24), QTime(15, 30, 12), Qt::UTC));
+  EXPECT_EQ(dialog.ShiftEdit->text(), "+8758 15:18:12");
+  EXPECT_EQ(dialog.CorrectedDateLabel->text(), "この写真の補正後の日時: 2023/12/24 15:30:12");
+  // Back before the camera's date: a shift back.
+  dialog.CorrectTimeEdit->setDateTime(QDateTime(QDate(1999, 12, 31), QTime(23, 42, 0), Qt::UTC));
+  EXPECT_EQ(dialog.ShiftEdit->text(), "-0:30");
+  dialog.OkBtn->click();
+  EXPECT_EQ(settings.DateTimeShift, "-0:30");
+}
+
+TEST_F(Options, RefusesABadShiftWithItsReasonAndKeepsTheValueInForce) {
+  settings.DateTimeShift = "+9:00";
+  dialog.SetCurrentPhotoDate(at(2023, 10, 6, 22, 53, 51), std::nullopt);
+  dialog.FormShow();
+  dialog.ShiftEdit->clear();
+  QTest::keyClicks(dialog.ShiftEdit, "+9:60");
+  EXPECT_EQ(dialog.CorrectedDateLabel->text(), "時刻のずれ: 分は 00 から 59 で指定してください");
+  EXPECT_FALSE(dialog.CorrectTimeEdit->isEnabled());
+  dialog.OkBtn->click();
+  ASSERT_EQ(ui.shown.size(), 1u);
+  EXPECT_EQ(ui.shown[0].text, "時刻のずれ「+9:60」: 分は 00 から 59 で指定してください");
+  EXPECT_NE(dialog.result(), QDialog::Accepted) << "the dialog stays open";
+  EXPECT_EQ(dialog.ShiftEdit->text(), "+9:00");
+  EXPECT_EQ(settings.DateTimeShift, "+9:00");
+  EXPECT_EQ(dialog.CorrectedDateLabel->text(), "この写真の補正後の日時: 2023/10/07 07:53:51");
+  // A zone likewise; a stored value that is itself refused goes.
+  settings.DateTimeZone = "JST";
+  dialog.FormShow();
+  EXPECT_EQ(dialog.CorrectedDateLabel->text().left(8), "タイムゾーン: ");
+  dialog.OkBtn->click();
+  EXPECT_EQ(ui.shown.size(), 2u);
+  EXPECT_EQ(dialog.ZoneEdit->text(), "");
+  dialog.OkBtn->click();
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(settings.DateTimeZone, "");
+  EXPECT_EQ(settings.DateTimeShift, "+9:00");
+}
+
+TEST_F(Options, OffersNoTrueTimeWithoutAPhoto) {
+  dialog.SetCurrentPhotoDate(0, std::nullopt);
+  dialog.FormShow();
+  EXPECT_FALSE(dialog.CorrectTimeEdit->isEnabled());
+  EXPECT_EQ(dialog.CorrectedDateLabel->text(), "写真を開くと補正後の日時を表示します");
 }
 
 TEST_F(Options, FillsEveryPageFromTheSettings) {

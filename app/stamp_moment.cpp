@@ -1,0 +1,100 @@
+#include "app/stamp_moment.h"
+
+#include <cmath>
+
+#include "stamp/name_date.h"
+#include "stamp/stamp_text.h"
+
+namespace tempoink {
+namespace {
+
+constexpr const char* kNowLabel = "現在時刻";
+constexpr const char* kFileLabel = "ﾌｧｲﾙ時刻";
+constexpr const char* kEmbeddedLabel = "埋込時刻";
+constexpr const char* kSetLabel = "指定時刻";
+
+StampMoment cameraMoment(TDateTime date, DateSource source, const char* label, const DateCorrection& c,
+                         std::optional<int> zone) {
+  StampMoment m;
+  m.cameraDate = date;
+  m.moment = CorrectDateTime(date, c, zone);
+  m.source = source;
+  m.label = label;
+  m.corrected = m.moment != date;
+  return m;
+}
+
+}  // namespace
+
+const char* DateSourceWord(DateSource source) {
+  switch (source) {
+    case DateSource::Now:
+      return "now";
+    case DateSource::File:
+      return "file";
+    case DateSource::Embedded:
+      return "embedded";
+    case DateSource::Name:
+      return "name";
+    case DateSource::Set:
+      return "set";
+    case DateSource::None:
+      break;
+  }
+  return "";
+}
+
+bool HasEmbeddedDate(uint8_t kind, std::string_view kindText) {
+  return kind != kKindBmp && kindText.find("ND") == std::string_view::npos;
+}
+
+StampMoment ChooseStampMoment(const DateInputs& in) {
+  switch (in.when) {
+    case 1:
+      if (!in.loaded) return {};
+      return cameraMoment(in.fileTime, DateSource::File, kFileLabel, in.correction, std::nullopt);
+    case 2: {
+      if (!in.loaded) return {};
+      if (HasEmbeddedDate(in.kind, in.kindText))
+        return cameraMoment(in.shotDate, DateSource::Embedded, kEmbeddedLabel, in.correction, in.photoZoneMinutes);
+      if (in.nameDate)
+        if (const std::optional<NameDate> name = DateFromFileName(in.fileName)) {
+          StampMoment m = cameraMoment(name->moment, DateSource::Name, kNameDateLabel, in.correction, std::nullopt);
+          m.hasTime = name->hasTime;
+          return m;
+        }
+      // A BMP says "埋込時刻" as it always did: its kind text holds no "ND".
+      const bool saysNoDate = in.kindText.find("ND") != std::string::npos;
+      return cameraMoment(in.shotDate, DateSource::File, saysNoDate ? kFileLabel : kEmbeddedLabel, in.correction,
+                          std::nullopt);
+    }
+    case 3: {
+      StampMoment m;
+      // The date of the date picker and the time of day of the time picker.
+      const double day = std::trunc(in.pickerDate);
+      const double time = std::fabs(in.pickerTime - std::trunc(in.pickerTime));
+      m.moment = day < 0 ? day - time : day + time;
+      m.source = DateSource::Set;
+      m.label = kSetLabel;
+      return m;
+    }
+    default: {
+      StampMoment m;
+      m.moment = in.now;
+      m.source = DateSource::Now;
+      m.label = kNowLabel;
+      return m;
+    }
+  }
+}
+
+std::string StampTextFor(const StampMoment& m, int32_t dateFormat, int32_t timeFormat, bool seconds,
+                         std::string& timePattern) {
+  return ComposeStampText(dateFormat, m.hasTime ? timeFormat : 0, seconds, m.moment, timePattern);
+}
+
+DateCorrectionParse DateCorrectionFromSettings(const AppSettings& s, const std::optional<std::string>& shiftOverride) {
+  return ParseDateCorrection(shiftOverride ? *shiftOverride : s.DateTimeShift, s.DateTimeZone);
+}
+
+}  // namespace tempoink
