@@ -13,7 +13,7 @@ constexpr const char* kFileLabel = "ﾌｧｲﾙ時刻";
 constexpr const char* kEmbeddedLabel = "埋込時刻";
 constexpr const char* kSetLabel = "指定時刻";
 
-StampMoment cameraMoment(TDateTime date, DateSource source, const char* label, const DateCorrection& c,
+StampMoment cameraMoment(TDateTime date, MomentSource source, const char* label, const DateCorrection& c,
                          std::optional<int> zone) {
   StampMoment m;
   m.cameraDate = date;
@@ -26,19 +26,19 @@ StampMoment cameraMoment(TDateTime date, DateSource source, const char* label, c
 
 }  // namespace
 
-const char* DateSourceWord(DateSource source) {
+const char* MomentSourceWord(MomentSource source) {
   switch (source) {
-    case DateSource::Now:
+    case MomentSource::Now:
       return "now";
-    case DateSource::File:
+    case MomentSource::File:
       return "file";
-    case DateSource::Embedded:
+    case MomentSource::Embedded:
       return "embedded";
-    case DateSource::Name:
+    case MomentSource::Name:
       return "name";
-    case DateSource::Set:
+    case MomentSource::Set:
       return "set";
-    case DateSource::None:
+    case MomentSource::None:
       break;
   }
   return "";
@@ -52,20 +52,20 @@ StampMoment ChooseStampMoment(const DateInputs& in) {
   switch (in.when) {
     case 1:
       if (!in.loaded) return {};
-      return cameraMoment(in.fileTime, DateSource::File, kFileLabel, in.correction, std::nullopt);
+      return cameraMoment(in.fileTime, MomentSource::File, kFileLabel, in.correction, std::nullopt);
     case 2: {
       if (!in.loaded) return {};
       if (HasEmbeddedDate(in.kind, in.kindText))
-        return cameraMoment(in.shotDate, DateSource::Embedded, kEmbeddedLabel, in.correction, in.photoZoneMinutes);
+        return cameraMoment(in.shotDate, MomentSource::Embedded, kEmbeddedLabel, in.correction, in.photoZoneMinutes);
       if (in.nameDate)
         if (const std::optional<NameDate> name = DateFromFileName(in.fileName)) {
-          StampMoment m = cameraMoment(name->moment, DateSource::Name, kNameDateLabel, in.correction, std::nullopt);
+          StampMoment m = cameraMoment(name->moment, MomentSource::Name, kNameDateLabel, in.correction, std::nullopt);
           m.hasTime = name->hasTime;
           return m;
         }
       // A BMP says "埋込時刻" as it always did: its kind text holds no "ND".
       const bool saysNoDate = in.kindText.find("ND") != std::string::npos;
-      return cameraMoment(in.shotDate, DateSource::File, saysNoDate ? kFileLabel : kEmbeddedLabel, in.correction,
+      return cameraMoment(in.shotDate, MomentSource::File, saysNoDate ? kFileLabel : kEmbeddedLabel, in.correction,
                           std::nullopt);
     }
     case 3: {
@@ -74,14 +74,14 @@ StampMoment ChooseStampMoment(const DateInputs& in) {
       const double day = std::trunc(in.pickerDate);
       const double time = std::fabs(in.pickerTime - std::trunc(in.pickerTime));
       m.moment = day < 0 ? day - time : day + time;
-      m.source = DateSource::Set;
+      m.source = MomentSource::Set;
       m.label = kSetLabel;
       return m;
     }
     default: {
       StampMoment m;
       m.moment = in.now;
-      m.source = DateSource::Now;
+      m.source = MomentSource::Now;
       m.label = kNowLabel;
       return m;
     }

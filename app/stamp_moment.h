@@ -15,10 +15,10 @@
 
 namespace tempoink {
 
-enum class DateSource { None, Now, File, Embedded, Name, Set };
+enum class MomentSource { None, Now, File, Embedded, Name, Set };
 
 // "now", "file", "embedded", "name", "set"; empty for none.
-const char* DateSourceWord(DateSource source);
+const char* MomentSourceWord(MomentSource source);
 
 // Status panel 0 for a name's date.
 inline constexpr const char* kNameDateLabel = "ファイル名時刻";
@@ -47,7 +47,7 @@ struct StampMoment {
   // the correction; 0 for the current time and the pickers, which the user
   // sets and which are never corrected.
   TDateTime cameraDate = 0;
-  DateSource source = DateSource::None;
+  MomentSource source = MomentSource::None;
   std::string label;       // status panel 0 (UTF-8)
   bool hasTime = true;     // false for a name with a date alone: no time is stamped
   bool corrected = false;  // the correction changed the moment

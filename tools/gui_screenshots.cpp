@@ -51,10 +51,10 @@ int main(int argc, char** argv) {
   QApplication::processEvents();
   form.grab().save(QString::fromStdString(out + "main.png"));
   // The clock correction of the format page with the photo's own date.
-  const DocumentState& doc = form.Session().doc;
+  const DocumentState& doc = form.Session().Document();
   options.SetCurrentPhotoDate(doc.CurrentDscData.ShotDate, ExifShootingZone(doc.ExifHeader));
-  form.Session().settings.DateTimeShift = "-1 2:30";
-  form.Session().settings.DateTimeZone = "+09:00";
+  form.Settings().DateTimeShift = "-1 2:30";
+  form.Settings().DateTimeZone = "+09:00";
   options.FormShow();
   options.show();
   for (int page = 0; page < 5; ++page) {

@@ -51,7 +51,7 @@ TEST_P(AStampMoment, FollowsTheDateSourceAndCorrectsOnlyTheCamerasDates) {
   const StampMoment m = ChooseStampMoment(c.in);
   EXPECT_EQ(m.moment, c.moment) << FormatDateTime(m.moment) << " wanted " << FormatDateTime(c.moment);
   EXPECT_EQ(m.label, c.label);
-  EXPECT_STREQ(DateSourceWord(m.source), c.source);
+  EXPECT_STREQ(MomentSourceWord(m.source), c.source);
   EXPECT_EQ(m.hasTime, c.hasTime);
   EXPECT_EQ(m.corrected, c.corrected);
 }
