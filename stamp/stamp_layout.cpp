@@ -17,9 +17,12 @@ RotationCommand TakeRotationCommand(std::string& comment) {
   return command;
 }
 
-std::string ComposeStampLine(const std::string& stampText, bool withShootingInfo, const std::string& shootingInfo,
-                             int charset, const std::string& comment, int position) {
-  std::string line = stampText;
+StampLine ComposeStampLineParts(const std::string& stampText, bool withShootingInfo, const std::string& shootingInfo,
+                                int charset, const std::string& comment, int position) {
+  StampLine out;
+  std::string& line = out.text;
+  line = stampText;
+  out.stampTextLength = stampText.size();
   if (withShootingInfo) {
     std::string info = shootingInfo;
     if (charset != 128) {
@@ -35,11 +38,17 @@ std::string ComposeStampLine(const std::string& stampText, bool withShootingInfo
       line = comment;
     } else if (rightCorner) {
       line = std::string(comment).append("  ").append(line);
+      out.stampTextBegin = comment.size() + 2;
     } else {
       line.append("  ").append(comment);
     }
   }
-  return line;
+  return out;
+}
+
+std::string ComposeStampLine(const std::string& stampText, bool withShootingInfo, const std::string& shootingInfo,
+                             int charset, const std::string& comment, int position) {
+  return ComposeStampLineParts(stampText, withShootingInfo, shootingInfo, charset, comment, position).text;
 }
 
 std::string ItalicPadding(int zeroWidth, int blankWidth) {

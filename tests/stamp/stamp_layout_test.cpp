@@ -52,6 +52,13 @@ TEST_P(AStampLine, IsComposedByTheCorner) {
   EXPECT_EQ(ComposeStampLine(c.stampText, c.withInfo, c.info, c.charset, c.comment, c.position), c.line);
 }
 
+TEST_P(AStampLine, SaysWhereTheDateAndTimeStandInIt) {
+  const LineCase& c = GetParam();
+  const StampLine line = ComposeStampLineParts(c.stampText, c.withInfo, c.info, c.charset, c.comment, c.position);
+  EXPECT_EQ(line.text, c.line);
+  EXPECT_EQ(line.text.substr(line.stampTextBegin, line.stampTextLength), c.stampText);
+}
+
 INSTANTIATE_TEST_SUITE_P(Lines, AStampLine,
                          ::testing::Values(LineCase{"1998/01/01", false, "", 0, "Hi", 3, "Hi  1998/01/01"},
                                            LineCase{"1998/01/01", false, "", 0, "Hi", 1, "Hi  1998/01/01"},
