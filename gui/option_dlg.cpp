@@ -205,7 +205,8 @@ void TOptionDlg::FormShow() {
   UpdateTimeFormatItems();
   // The style page.
   const QSignalBlocker block(Style2Book);
-  Style2Book->setCurrentIndex(m_settings.FontStyle2Page == 1 ? 1 : 0);
+  Style2Book->setCurrentIndex(
+      m_settings.FontStyle2Page >= 0 && m_settings.FontStyle2Page <= 2 ? m_settings.FontStyle2Page : 0);
   EditedFont = m_settings.Font;
   FontNameList->setCurrentIndex(-1);
   for (int i = 0; i < FontNameList->count(); ++i)
@@ -232,6 +233,7 @@ void TOptionDlg::FormShow() {
   if (WorkFontSlot != kSlotNone) paintSwatch(BodyColorPanel, WorkFontSlot);
   paintSwatch(BackColorPanel, WorkBackSlot);
   paintSwatch(AroundColorPanel, WorkAroundSlot);
+  fillLookSettings();
   m_filling = false;
   EmbossBar->setValue(m_settings.FontEmboss);
   m_filling = true;
@@ -319,6 +321,7 @@ void TOptionDlg::OkBtnClick() {
   m_settings.FontCustom1 = m_settings.Palette[kSlotCustom1];
   m_settings.FontCustom2 = m_settings.Palette[kSlotCustom2];
   m_settings.FontEmboss = EmbossBar->value();
+  writeLookSettings();
   // The file, quality and margin pages.
   m_settings.FileSaveFileName = Index(Group(SaveFileName));
   m_settings.FileSaveFileExtention = Index(Group(SaveFileExtention));
