@@ -98,6 +98,9 @@ class TOptionDlg : public QDialog {
   QPushButton* FilmColorBtn;
   QLabel* FilmColorPanel;
   QComboBox* FilmDateOrder;
+  // Shown only without the seven-segment face: its digits are then drawn in
+  // the chosen font.
+  QLabel* FilmFaceNote;
   QCheckBox *ShadowBox, *CommentFieldsBox;
   QWidget* ColorGrid;
   std::vector<QLabel*> ColorCells;  // slots 0..15, then 17, 18 and 20

@@ -18,6 +18,7 @@
 
 #include "gui/option_dlg.h"
 #include "platform/sjis.h"
+#include "stamp/film_look.h"
 #include "stamp/stamp_draw.h"
 
 namespace tempoink {
@@ -145,6 +146,11 @@ void TOptionDlg::buildStylePage() {
   FilmDateOrder->setGeometry(8, 50, 100, 22);
   FilmDateOrder->addItems({"'98 12 24", "12 24 '98", "24 12 '98"});
   FilmDateOrder->setToolTip("フィルムカメラの日付の並び");
+  FilmFaceNote = new QLabel("DSEG7 なし", filmSheet);
+  FilmFaceNote->setGeometry(96, 8, kBookWidth - 100, 16);
+  FilmFaceNote->setStyleSheet("color: #c00000");
+  FilmFaceNote->setToolTip(QString::fromStdString(SevenSegmentFaceNote()));
+  FilmFaceNote->setVisible(!FaceInstalled(kSevenSegmentFamily));
 
   ColorGrid = new QWidget(p);
   ColorGrid->setGeometry(240, 8, 96, 144);

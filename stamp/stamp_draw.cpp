@@ -161,7 +161,8 @@ StampRect StampTextBox(const StampPlan& plan) {
 }
 
 void ResolveAutoColor(StampPlan& plan, const Bitmap& pixels, int offsetX, int offsetY) {
-  if (!plan.style.autoColor || plan.style.style2Page != kLookColor) return;
+  // Without pixels (a photo not decoded yet) the choice waits for them.
+  if (!plan.style.autoColor || plan.style.style2Page != kLookColor || pixels.empty()) return;
   StampRect box = StampTextBox(plan);
   box.x -= offsetX;
   box.y -= offsetY;

@@ -77,7 +77,8 @@ StampRect StampTextBox(const StampPlan& plan);
 
 // Chooses a "自動" text colour once, from the pixels of the photo (or of a
 // part of it whose top-left is the photo's pixel offsetX, offsetY), and
-// keeps it in the plan, so every later drawing of the plan is alike.
+// keeps it in the plan, so every later drawing of the plan is alike. With
+// no pixels the plan stays as it is, for its drawing to choose.
 void ResolveAutoColor(StampPlan& plan, const Bitmap& pixels, int offsetX = 0, int offsetY = 0);
 
 // The width and height of the line as the plan's look draws it (the film

@@ -62,6 +62,12 @@ TEST_F(StyleLooks, DrawTheFilmSampleInAmberAtOnceAndKeepTheLookAfterCancel) {
   EXPECT_EQ(settings.FontStyle2Page, 2);
 }
 
+TEST_F(StyleLooks, NoteAMissingSevenSegmentFaceOnlyWhenItIsMissing) {
+  // fonts-dseg is a dependency: the note stays hidden.
+  EXPECT_TRUE(dialog.FilmFaceNote->isHidden());
+  EXPECT_EQ(dialog.FilmFaceNote->toolTip(), "");
+}
+
 TEST_F(StyleLooks, PickTheLedColourButNeitherNoneNorAutomatic) {
   settings.FontStyle2Page = 2;
   dialog.FormShow();

@@ -128,6 +128,17 @@ TEST_F(AnAutomaticStamp, KeepsTheColourChosenOnceWhereverItIsDrawnAgain) {
   EXPECT_EQ(count(dark, kAutoLight), 0);
 }
 
+TEST_F(AnAutomaticStamp, LeavesTheChoiceToTheDrawingWithoutPixels) {
+  // A photo not decoded at stamping (a lossless save decodes the stamp's
+  // blocks later): nothing is chosen yet.
+  StampPlan p = plan(kSlotNone);
+  ResolveAutoColor(p, Bitmap());
+  EXPECT_TRUE(p.style.autoColor);
+  Bitmap bright = FlatBitmap(71, 41, 230);
+  DrawStampPlan(p, bright);
+  EXPECT_GT(count(bright, kAutoDark), 20);
+}
+
 TEST_F(AnAutomaticStamp, ChoosesFromAPartOfThePhotoAtItsOffset) {
   // A part whose top-left is the photo's (100, 50): the text's box is found
   // in it by the offset.
