@@ -27,10 +27,9 @@ std::string folderForFile(const std::string& folder) {
 
 }  // namespace
 
-int ClampTextColorSlot(int32_t slot) {
-  if ((slot >= 0 && slot < kSlotNone) || slot == kSlotCustom1 || slot == kSlotCustom2) return slot;
-  return kSlotWhite;
-}
+int ClampTextColorSlot(int32_t slot) { return IsPlainColorSlot(slot) || slot == kSlotAuto ? slot : kSlotWhite; }
+
+int ClampFilmColorSlot(int32_t slot) { return IsPlainColorSlot(slot) ? slot : kSlotAmber; }
 
 int ClampFillColorSlot(int32_t slot) { return slot >= 0 && slot < kPaletteSize ? slot : kSlotNone; }
 
@@ -102,9 +101,12 @@ AppSettings ReadSettings(const IniFile& ini, const std::string& programFolder, S
   s.Font.Color = s.Palette[s.FontColor];
   s.FontBackGroundColor = ClampFillColorSlot(ini.ReadInteger("Font", "BackGroundColor", kSlotNone));
   s.FontAroundColor = ClampFillColorSlot(ini.ReadInteger("Font", "AroundColor", 4));
-  s.FontStyle2Page = ChoiceAt<StampLook>(integer("Font", "Style2Page", 0, 1, 0));
+  s.FontStyle2Page = ChoiceAt<StampLook>(integer("Font", "Style2Page", 0, 2, 0));
   // The emboss bar holds 1..9.
   s.FontEmboss = clamped(ini.ReadInteger("Font", "Emboss", 5), 1, 9);
+  s.FontFilmDateOrder = integer("Font", "FilmDateOrder", 0, 2, 0);
+  s.FontFilmColor = ClampFilmColorSlot(ini.ReadInteger("Font", "FilmColor", kSlotAmber));
+  s.FontShadow = ini.ReadBool("Font", "Shadow", false);
   s.FileOpenFolder = readFolder(ini, "OpenFolder", programFolder);
   s.FileSaveFolder = readFolder(ini, "SaveFolder", programFolder);
   s.FileSaveFileName = ChoiceAt<SaveNaming>(integer("File", "SaveFileName", 0, 2, 1));
@@ -131,6 +133,7 @@ AppSettings ReadSettings(const IniFile& ini, const std::string& programFolder, S
   s.CommentSelect = ChoiceAt<CommentChoice>(ClampChoice(ini.ReadInteger("Comment", "Select", 0), 2));
   // The reader stops at 2047 bytes: never inside a double-byte character.
   s.CommentComMessage = CutAtSjisCharacter(ini.ReadString("Comment", "ComMessage", ""));
+  s.CommentFields = ini.ReadBool("Comment", "Fields", false);
   s.PhotoOrientation = ini.ReadBool("Photo", "Orientation", true);
   s.PhotoKeepMetadata = ini.ReadBool("Photo", "KeepMetadata", true);
   s.JpegLossless = ini.ReadBool("JPEG", "Lossless", false);
@@ -161,6 +164,9 @@ void WriteSettings(IniFile& ini, const AppSettings& s) {
   ini.WriteInteger("Font", "Custom2", static_cast<int32_t>(s.FontCustom2));
   ini.WriteInteger("Font", "Style2Page", ChoiceIndex(s.FontStyle2Page));
   ini.WriteInteger("Font", "Emboss", s.FontEmboss);
+  ini.WriteInteger("Font", "FilmDateOrder", s.FontFilmDateOrder);
+  ini.WriteInteger("Font", "FilmColor", s.FontFilmColor);
+  ini.WriteBool("Font", "Shadow", s.FontShadow);
   ini.WriteString("File", "OpenFolder", folderForFile(s.FileOpenFolder));
   ini.WriteString("File", "SaveFolder", folderForFile(s.FileSaveFolder));
   ini.WriteInteger("File", "SaveFileName", ChoiceIndex(s.FileSaveFileName));
@@ -183,6 +189,7 @@ void WriteSettings(IniFile& ini, const AppSettings& s) {
   ini.WriteInteger("BasicInfo", "SFZ", s.BasicInfoSfz);
   ini.WriteInteger("Comment", "Select", ChoiceIndex(s.CommentSelect));
   ini.WriteString("Comment", "ComMessage", s.CommentComMessage);
+  ini.WriteBool("Comment", "Fields", s.CommentFields);
   ini.WriteBool("Photo", "Orientation", s.PhotoOrientation);
   ini.WriteBool("Photo", "KeepMetadata", s.PhotoKeepMetadata);
   ini.WriteBool("JPEG", "Lossless", s.JpegLossless);

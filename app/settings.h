@@ -36,8 +36,15 @@ struct AppSettings {
   int32_t FontColor = kSlotWhite;
   int32_t FontBackGroundColor = kSlotNone;
   int32_t FontAroundColor = 4;
-  StampLook FontStyle2Page = StampLook::Coloured;
+  StampLook FontStyle2Page = StampLook::Coloured;  // coloured, embossed or film
   int32_t FontEmboss = 5;
+  // [Font] FilmDateOrder: the film look's date, 0 "'98 12 24", 1 "12 24 '98",
+  // 2 "24 12 '98". FilmColor: the film look's LED colour, a palette slot of
+  // a real colour (amber by default). Shadow: a drop shadow under the
+  // coloured look.
+  int32_t FontFilmDateOrder = 0;
+  int32_t FontFilmColor = kSlotAmber;
+  bool FontShadow = false;
   std::string FileOpenFolder;  // native paths
   std::string FileSaveFolder;
   SaveNaming FileSaveFileName = SaveNaming::KeepWithBackup;
@@ -60,6 +67,9 @@ struct AppSettings {
   int32_t BasicInfoSfz = 0;
   CommentChoice CommentSelect = CommentChoice::None;
   std::string CommentComMessage;  // CP932 bytes
+  // [Comment] Fields: "{file}", "{n}", "{date:%Y}" ... in a comment are
+  // replaced photo by photo.
+  bool CommentFields = false;
   // [Photo] Orientation: turn a photo upright by its Exif Orientation tag.
   bool PhotoOrientation = true;
   // [Photo] KeepMetadata: carry the colour profile, XMP and IPTC over.
@@ -106,10 +116,14 @@ void WriteSettings(IniFile& ini, const AppSettings& s);
 PairListSize ReadPairListSize(const IniFile& ini);
 void WritePairListSize(IniFile& ini, const PairListSize& size);
 
-// Slot for the text colour: 0..15, 17 or 18 (a real colour).
+// Slot for the text colour: a real colour (0..15, 17, 18, 20) or 19
+// "自動"; anything else is white.
 int ClampTextColorSlot(int32_t slot);
-// Slot for the background or outline: 0..18.
+// Slot for the background or outline: 0..20 (16 none, 19 "自動"); anything
+// else is none.
 int ClampFillColorSlot(int32_t slot);
+// Slot for the film look's LEDs: a real colour; anything else is amber.
+int ClampFilmColorSlot(int32_t slot);
 // A choice-group value below -1 becomes -1, above the last choice the last.
 int32_t ClampChoice(int32_t value, int32_t lastChoice);
 

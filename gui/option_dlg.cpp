@@ -211,7 +211,7 @@ void TOptionDlg::FormShow() {
   fillDateCorrection();
   // The style page.
   const QSignalBlocker block(Style2Book);
-  Style2Book->setCurrentIndex(m_settings.FontStyle2Page == StampLook::Embossed ? 1 : 0);
+  Style2Book->setCurrentIndex(ChoiceIndex(m_settings.FontStyle2Page));
   EditedFont = m_settings.Font;
   FontNameList->setCurrentIndex(-1);
   for (int i = 0; i < FontNameList->count(); ++i)
@@ -238,6 +238,7 @@ void TOptionDlg::FormShow() {
   if (WorkFontSlot != kSlotNone) paintSwatch(BodyColorPanel, WorkFontSlot);
   paintSwatch(BackColorPanel, WorkBackSlot);
   paintSwatch(AroundColorPanel, WorkAroundSlot);
+  fillLookSettings();
   m_filling = false;
   EmbossBar->setValue(m_settings.FontEmboss);
   m_filling = true;
@@ -326,6 +327,7 @@ void TOptionDlg::OkBtnClick() {
   m_settings.FontCustom1 = m_settings.Palette[kSlotCustom1];
   m_settings.FontCustom2 = m_settings.Palette[kSlotCustom2];
   m_settings.FontEmboss = EmbossBar->value();
+  writeLookSettings();
   // The file, quality and margin pages.
   m_settings.FileSaveFileName = ChoiceAt<SaveNaming>(Index(Group(SaveFileName)));
   m_settings.FileSaveFileExtention = Index(Group(SaveFileExtention));

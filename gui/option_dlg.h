@@ -76,6 +76,11 @@ class TOptionDlg : public QDialog {
   void ArBtnClick();
   void Col0Click(int slot);
   void TpPanelClick();
+  // "自動": for the text, chosen by the photo; for the background and the
+  // outline, against the text. Not a colour for the film look's LEDs.
+  void AutoPanelClick();
+  // The film look's LED colour, picked from the grid.
+  void FilmColorBtnClick();
   // A press on custom cell 17 or 18 with the right button (true) or the left.
   void CustomColorMouseDown(int slot, bool rightButton);
   void StampStylePageHide();
@@ -111,9 +116,18 @@ class TOptionDlg : public QDialog {
   QPushButton *FtBtn, *BgBtn, *ArBtn;
   QLabel *BodyColorPanel, *BackColorPanel, *AroundColorPanel;
   QSlider* EmbossBar;
+  // The film look's page: its LED colour and its date order; the coloured
+  // look's shadow; fields in comments.
+  QPushButton* FilmColorBtn;
+  QLabel* FilmColorPanel;
+  QComboBox* FilmDateOrder;
+  // Shown only without the seven-segment face: its digits are then drawn in
+  // the chosen font.
+  QLabel* FilmFaceNote;
+  QCheckBox *ShadowBox, *CommentFieldsBox;
   QWidget* ColorGrid;
-  std::vector<QLabel*> ColorCells;  // slots 0..15, then 17 and 18
-  QLabel* TpPanel;
+  std::vector<QLabel*> ColorCells;  // slots 0..15, then 17, 18 and 20
+  QLabel *TpPanel, *AutoPanel;
   QLabel* SampleImage;
 
   // The group's selected index (-1 for none), and selecting one (the last
@@ -127,6 +141,7 @@ class TOptionDlg : public QDialog {
   int ColorTarget = 0;
   int WorkFontSlot = kSlotWhite, WorkBackSlot = kSlotNone, WorkAroundSlot = 4;
   int WorkServiceSize = 8;
+  int WorkFilmSlot = kSlotAmber;
   Bitmap SampleBitmap;
 
  protected:
@@ -146,6 +161,8 @@ class TOptionDlg : public QDialog {
   void buildQualityPage();
   void buildMarginPage();
   void closeGrid();
+  void fillLookSettings();
+  void writeLookSettings();
   void paintSwatch(QLabel* swatch, int slot);
   void paintCell(QLabel* cell, int slot);
   QButtonGroup* radioGroup(QGroupBox* box, const std::vector<const char*>& items, int columns = 1);

@@ -2,6 +2,7 @@
 // the live sample.
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QGroupBox>
@@ -13,9 +14,11 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
+#include <algorithm>
 
 #include "gui/option_dlg.h"
 #include "platform/sjis.h"
+#include "stamp/film_look.h"
 #include "stamp/stamp_draw.h"
 
 namespace tempoink {
@@ -23,6 +26,7 @@ namespace {
 
 constexpr int kSampleSize = 18;
 constexpr int kCellPitch = 24;
+constexpr int kBookWidth = 165;
 
 constexpr int kMaxLabelPixels = 200;
 
@@ -70,44 +74,53 @@ void TOptionDlg::buildStylePage() {
   FontStyle->setFont(small);
   FontStyle->addItems({"標準", "ボールド", "イタリック", "ボールドイタリック"});
   connect(FontStyle, &QComboBox::activated, this, [this](int) { FontStyleChange(); });
-  FontLabel = new QLabel(" Tempoink  ", p);
-  FontLabel->move(120, 48);
-
+  // The style book is wide enough for its three looks, and ends above the
+  // size choices.
   Style2Book = new QTabWidget(p);
-  Style2Book->setGeometry(12, 40, 109, 108);
+  Style2Book->setGeometry(12, 34, kBookWidth, 104);
   Style2Book->setUsesScrollButtons(false);
   Style2Book->setStyleSheet("QTabBar::tab { padding: 2px 3px; }");
   auto* colorSheet = new QWidget;
   auto* embossSheet = new QWidget;
+  auto* filmSheet = new QWidget;
   Style2Book->addTab(colorSheet, "色つき");
   Style2Book->addTab(embossSheet, "エンボス");
+  Style2Book->addTab(filmSheet, "フィルム");
+  FontLabel = new QLabel(" Tempoink  ", p);
+  FontLabel->move(Style2Book->geometry().right() + 6, 44);
   connect(Style2Book, &QTabWidget::currentChanged, this, [this](int) { Style2BookChange(); });
   QFont buttonFont = font();
   buttonFont.setPixelSize(13);
-  auto colourButton = [&](const char* text, int y) {
-    auto* b = new QPushButton(QString::fromUtf8(text), colorSheet);
+  auto colourButton = [&](const char* text, int y, QWidget* sheet) {
+    auto* b = new QPushButton(QString::fromUtf8(text), sheet);
     b->setGeometry(32, y, 60, 22);
     b->setFlat(true);
     b->setFont(buttonFont);
     return b;
   };
-  FtBtn = colourButton("ﾌｫﾝﾄ色", 4);
-  BgBtn = colourButton("背景色", 30);
-  ArBtn = colourButton("縁取色", 56);
+  FtBtn = colourButton("ﾌｫﾝﾄ色", 4, colorSheet);
+  BgBtn = colourButton("背景色", 30, colorSheet);
+  ArBtn = colourButton("縁取色", 56, colorSheet);
   connect(FtBtn, &QPushButton::clicked, this, [this] { FtBtnClick(); });
   connect(BgBtn, &QPushButton::clicked, this, [this] { BgBtnClick(); });
   connect(ArBtn, &QPushButton::clicked, this, [this] { ArBtnClick(); });
-  auto swatch = [&](int y) {
-    auto* l = new QLabel(colorSheet);
+  auto swatch = [&](int y, QWidget* sheet) {
+    auto* l = new QLabel(sheet);
     l->setGeometry(8, y, 16, 16);
     l->setFrameStyle(QFrame::Box | QFrame::Plain);
     l->setAlignment(Qt::AlignCenter);
     l->setAutoFillBackground(true);
     return l;
   };
-  BodyColorPanel = swatch(8);
-  BackColorPanel = swatch(32);
-  AroundColorPanel = swatch(56);
+  BodyColorPanel = swatch(8, colorSheet);
+  BackColorPanel = swatch(32, colorSheet);
+  AroundColorPanel = swatch(56, colorSheet);
+  ShadowBox = new QCheckBox("影", colorSheet);
+  ShadowBox->setGeometry(100, 6, kBookWidth - 104, 18);
+  ShadowBox->setToolTip("文字の右下に影をつける");
+  connect(ShadowBox, &QCheckBox::toggled, this, [this] {
+    if (!m_filling) DrawSample();
+  });
   auto* strength = new QLabel("強さ", embossSheet);
   strength->move(40, 8);
   EmbossBar = new QSlider(Qt::Horizontal, embossSheet);
@@ -121,20 +134,39 @@ void TOptionDlg::buildStylePage() {
   (new QLabel("9", embossSheet))->move(78, 56);
   connect(EmbossBar, &QSlider::valueChanged, this, [this](int) { EmbossBarChange(); });
 
+  // The film look: the LEDs' colour and the order the date back printed.
+  FilmColorBtn = colourButton("LED色", 4, filmSheet);
+  FilmColorBtn->setToolTip("フィルムの日付の色");
+  connect(FilmColorBtn, &QPushButton::clicked, this, [this] { FilmColorBtnClick(); });
+  FilmColorPanel = swatch(8, filmSheet);
+  (new QLabel("日付の順", filmSheet))->move(8, 34);
+  FilmDateOrder = new QComboBox(filmSheet);
+  FilmDateOrder->setGeometry(8, 50, 100, 22);
+  FilmDateOrder->addItems({"'98 12 24", "12 24 '98", "24 12 '98"});
+  FilmDateOrder->setToolTip("フィルムカメラの日付の並び");
+  FilmFaceNote = new QLabel("DSEG7 なし", filmSheet);
+  FilmFaceNote->setGeometry(96, 8, kBookWidth - 100, 16);
+  FilmFaceNote->setStyleSheet("color: #c00000");
+  FilmFaceNote->setToolTip(QString::fromStdString(SevenSegmentFaceNote()));
+  FilmFaceNote->setVisible(!FaceInstalled(kSevenSegmentFamily));
+
   ColorGrid = new QWidget(p);
-  ColorGrid->setGeometry(240, 8, 96, 120);
+  ColorGrid->setGeometry(240, 8, 96, 144);
   ColorGrid->hide();
   for (int slot = 0; slot < kPaletteSize; ++slot) {
-    if (slot == kSlotNone) continue;
+    if (slot == kSlotNone || slot == kSlotAuto) continue;
     auto* cell = new QLabel(ColorGrid);
-    const int row = slot < 16 ? slot / 4 : 4;
-    const int column = slot < 16 ? slot % 4 : slot - 15;
+    // Rows of four standard colours; then "透明" and the custom colours;
+    // then "自動" and amber.
+    const int row = slot < 16 ? slot / 4 : slot == kSlotAmber ? 5 : 4;
+    const int column = slot < 16 ? slot % 4 : slot == kSlotAmber ? 2 : slot - 15;
     cell->setGeometry(column * kCellPitch, row * kCellPitch, 23, 23);
     cell->setAutoFillBackground(true);
     cell->setProperty("slot", slot);
     cell->installEventFilter(this);
     if (slot == kSlotCustom1) cell->setToolTip("カスタム１　右クリックで色設定");
     if (slot == kSlotCustom2) cell->setToolTip("カスタム２　右クリックで色設定");
+    if (slot == kSlotAmber) cell->setToolTip("琥珀（フィルムの日付の色）");
     ColorCells.push_back(cell);
     paintCell(cell, slot);
   }
@@ -143,6 +175,18 @@ void TOptionDlg::buildStylePage() {
   TpPanel->setAlignment(Qt::AlignCenter);
   TpPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
   TpPanel->installEventFilter(this);
+  AutoPanel = new QLabel("自動", ColorGrid);
+  AutoPanel->setGeometry(0, 5 * kCellPitch, 47, 23);
+  AutoPanel->setAlignment(Qt::AlignCenter);
+  AutoPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  AutoPanel->setToolTip("写真の明るさに合わせて白か黒");
+  AutoPanel->installEventFilter(this);
+
+  CommentFieldsBox = new QCheckBox("コメントの {file} {n} などを写真ごとに置き換える", p);
+  CommentFieldsBox->setGeometry(14, 228, 330, 18);
+  CommentFieldsBox->setToolTip(
+      "{file} ファイル名　{n} 通し番号（{n:3} で 001）　{make} {model} {lens} カメラとレンズ\n"
+      "{iso} {f} {exposure} {focal} 撮影データ　{gps} 撮影地　{date:%Y/%m/%d} スタンプの日付");
 
   (new QLabel("スタンプサンプル", p))->move(22, 160);
   auto* samplePanel = new QLabel(p);
@@ -153,23 +197,23 @@ void TOptionDlg::buildStylePage() {
   SampleImage->setToolTip("スタンプされる文字のサンプル");
 
   FontSizeSel = new QGroupBox("フォントのサイズ", p);
-  FontSizeSel->setGeometry(136, 136, 209, 81);
+  FontSizeSel->setGeometry(136, 140, 209, 81);
   QButtonGroup* sizes =
       radioGroup(FontSizeSel, {"フォントサイズ                   ﾎﾟｲﾝﾄ", "サービス版で高さ約　　　　　　mm"});
   connect(sizes, &QButtonGroup::idClicked, this, [this](int) { FontSizeSelClick(); });
   QFont editFont = font();
   editFont.setPixelSize(16);
   FontSizeEdit = new QLineEdit(p);
-  FontSizeEdit->setGeometry(266, 152, 28, 24);
+  FontSizeEdit->setGeometry(266, 156, 28, 24);
   FontSizeEdit->setFont(editFont);
-  FontSizeSpinUp = arrow(p, Qt::UpArrow, 292, 152);
-  FontSizeSpinDown = arrow(p, Qt::DownArrow, 292, 165);
+  FontSizeSpinUp = arrow(p, Qt::UpArrow, 292, 156);
+  FontSizeSpinDown = arrow(p, Qt::DownArrow, 292, 169);
   ServiceSizeEdit = new QLineEdit(p);
-  ServiceSizeEdit->setGeometry(266, 184, 28, 24);
+  ServiceSizeEdit->setGeometry(266, 188, 28, 24);
   ServiceSizeEdit->setFont(editFont);
   ServiceSizeEdit->setReadOnly(true);
-  ServiceSizeSpinUp = arrow(p, Qt::UpArrow, 292, 184);
-  ServiceSizeSpinDown = arrow(p, Qt::DownArrow, 292, 197);
+  ServiceSizeSpinUp = arrow(p, Qt::UpArrow, 292, 188);
+  ServiceSizeSpinDown = arrow(p, Qt::DownArrow, 292, 201);
   connect(FontSizeSpinUp, &QToolButton::clicked, this, [this] { FontSizeSpinUpClick(); });
   connect(FontSizeSpinDown, &QToolButton::clicked, this, [this] { FontSizeSpinDownClick(); });
   connect(ServiceSizeSpinUp, &QToolButton::clicked, this, [this] { ServiceSizeSpinUpClick(); });
@@ -177,7 +221,8 @@ void TOptionDlg::buildStylePage() {
   for (QWidget* w : std::initializer_list<QWidget*>{FontSizeEdit, FontSizeSpinUp, FontSizeSpinDown, ServiceSizeEdit,
                                                     ServiceSizeSpinUp, ServiceSizeSpinDown})
     w->raise();
-  alignSizeUnits(Group(FontSizeSel), Style2Book->geometry().right() + 3, p->width() - 4);
+  // The choices may reach left as far as the sample beside them.
+  alignSizeUnits(Group(FontSizeSel), samplePanel->geometry().right() + 3, p->width() - 4);
 }
 
 void TOptionDlg::alignSizeUnits(QButtonGroup* choices, int leftLimit, int rightLimit) {
@@ -237,9 +282,9 @@ void TOptionDlg::paintCell(QLabel* cell, int slot) {
 
 void TOptionDlg::paintSwatch(QLabel* swatch, int slot) {
   QPalette palette = swatch->palette();
-  if (slot == kSlotNone || slot < 0 || slot >= kPaletteSize) {
+  if (slot == kSlotNone || slot == kSlotAuto || slot < 0 || slot >= kPaletteSize) {
     palette.setColor(QPalette::Window, QApplication::palette().color(QPalette::Button));
-    swatch->setText("T");
+    swatch->setText(slot == kSlotAuto ? "自" : "T");
   } else {
     palette.setColor(QPalette::Window, ToQColor(m_settings.Palette[slot]));
     swatch->setText(QString());
@@ -317,24 +362,42 @@ void TOptionDlg::ServiceSizeSpinDownClick() {
 
 void TOptionDlg::FtBtnClick() {
   ColorGrid->show();
+  ColorGrid->raise();
   TpPanel->setStyleSheet("color: gray");
   ColorTarget = 0;
   BgBtn->setEnabled(false);
   ArBtn->setEnabled(false);
+  FilmColorBtn->setEnabled(false);
 }
 
 void TOptionDlg::BgBtnClick() {
   ColorGrid->show();
+  ColorGrid->raise();
   ColorTarget = 1;
   FtBtn->setEnabled(false);
   ArBtn->setEnabled(false);
+  FilmColorBtn->setEnabled(false);
 }
 
 void TOptionDlg::ArBtnClick() {
   ColorGrid->show();
+  ColorGrid->raise();
   ColorTarget = 2;
   FtBtn->setEnabled(false);
   BgBtn->setEnabled(false);
+  FilmColorBtn->setEnabled(false);
+}
+
+void TOptionDlg::FilmColorBtnClick() {
+  ColorGrid->show();
+  ColorGrid->raise();
+  // The LEDs shine in a real colour: neither "透明" nor "自動".
+  TpPanel->setStyleSheet("color: gray");
+  AutoPanel->setStyleSheet("color: gray");
+  ColorTarget = 3;
+  FtBtn->setEnabled(false);
+  BgBtn->setEnabled(false);
+  ArBtn->setEnabled(false);
 }
 
 void TOptionDlg::closeGrid() {
@@ -342,7 +405,9 @@ void TOptionDlg::closeGrid() {
   FtBtn->setEnabled(true);
   BgBtn->setEnabled(true);
   ArBtn->setEnabled(true);
+  FilmColorBtn->setEnabled(true);
   TpPanel->setStyleSheet("color: black");
+  AutoPanel->setStyleSheet("color: black");
 }
 
 void TOptionDlg::Col0Click(int slot) {
@@ -353,9 +418,28 @@ void TOptionDlg::Col0Click(int slot) {
   } else if (ColorTarget == 1) {
     WorkBackSlot = slot;
     paintSwatch(BackColorPanel, slot);
-  } else {
+  } else if (ColorTarget == 2) {
     WorkAroundSlot = slot;
     paintSwatch(AroundColorPanel, slot);
+  } else {
+    WorkFilmSlot = slot;
+    paintSwatch(FilmColorPanel, slot);
+  }
+  closeGrid();
+  DrawSample();
+}
+
+void TOptionDlg::AutoPanelClick() {
+  if (ColorTarget == 0) {
+    WorkFontSlot = kSlotAuto;
+    paintSwatch(BodyColorPanel, kSlotAuto);
+    EditedFont.Color = m_settings.Palette[kSlotAuto];
+  } else if (ColorTarget == 1) {
+    WorkBackSlot = kSlotAuto;
+    paintSwatch(BackColorPanel, kSlotAuto);
+  } else if (ColorTarget == 2) {
+    WorkAroundSlot = kSlotAuto;
+    paintSwatch(AroundColorPanel, kSlotAuto);
   }
   closeGrid();
   DrawSample();
@@ -386,6 +470,21 @@ void TOptionDlg::CustomColorMouseDown(int slot, bool rightButton) {
 
 void TOptionDlg::StampStylePageHide() { closeGrid(); }
 
+void TOptionDlg::fillLookSettings() {
+  WorkFilmSlot = ClampFilmColorSlot(m_settings.FontFilmColor);
+  paintSwatch(FilmColorPanel, WorkFilmSlot);
+  FilmDateOrder->setCurrentIndex(std::clamp(m_settings.FontFilmDateOrder, 0, 2));
+  ShadowBox->setChecked(m_settings.FontShadow);
+  CommentFieldsBox->setChecked(m_settings.CommentFields);
+}
+
+void TOptionDlg::writeLookSettings() {
+  m_settings.FontFilmColor = WorkFilmSlot;
+  m_settings.FontFilmDateOrder = FilmDateOrder->currentIndex();
+  m_settings.FontShadow = ShadowBox->isChecked();
+  m_settings.CommentFields = CommentFieldsBox->isChecked();
+}
+
 void TOptionDlg::Style2BookChange() {
   m_settings.FontStyle2Page = ChoiceAt<StampLook>(Style2Book->currentIndex());
   DrawSample();
@@ -398,17 +497,24 @@ void TOptionDlg::EmbossBarChange() {
 }
 
 void TOptionDlg::DrawSample() {
-  StampFont sample = EditedFont;
-  sample.Size = kSampleSize;
-  sample.Height = 0;
+  StampPlan plan;
+  plan.font = EditedFont;
+  plan.font.Size = kSampleSize;
+  plan.font.Height = 0;
   SampleBitmap = m_backdrop;
-  std::string text = " 0123 ";
-  if (sample.Style & kStyleItalic) text += ' ';
-  StampStyle style;
-  style.look = m_settings.FontStyle2Page;
-  style.emboss = m_settings.FontEmboss;
-  style.palette = m_settings.Palette;
-  DrawStamp(text, SampleBitmap, sample, WorkBackSlot, WorkAroundSlot, 2, 1, style);
+  plan.text = " 0123 ";
+  if (plan.font.Style & kStyleItalic) plan.text += ' ';
+  plan.backSlot = WorkBackSlot;
+  plan.aroundSlot = WorkAroundSlot;
+  plan.x = 2;
+  plan.y = 1;
+  plan.style.look = m_settings.FontStyle2Page;
+  plan.style.emboss = m_settings.FontEmboss;
+  plan.style.palette = m_settings.Palette;
+  plan.style.autoColor = WorkFontSlot == kSlotAuto;
+  plan.style.shadow = ShadowBox->isChecked();
+  plan.style.filmColor = m_settings.Palette[WorkFilmSlot];
+  DrawStampPlan(plan, SampleBitmap);
   SampleImage->setPixmap(QPixmap::fromImage(SampleBitmap.ToQImage()));
   showEditedFont();
 }
@@ -422,6 +528,10 @@ bool TOptionDlg::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched == TpPanel) {
       TpPanelClick();
+      return true;
+    }
+    if (watched == AutoPanel) {
+      AutoPanelClick();
       return true;
     }
     const QVariant slot = watched->property("slot");

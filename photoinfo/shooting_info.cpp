@@ -1,7 +1,5 @@
 #include "photoinfo/shooting_info.h"
 
-#include <initializer_list>
-
 #include "photoinfo/number_text.h"
 
 namespace tempoink {
@@ -9,36 +7,49 @@ namespace {
 constexpr int kSignificantDigits = 5;
 }
 
+namespace {
+
+// A prefix and a value (GCC 12 warns, wrongly, on "text" + std::string).
+std::string prefixed(const char* prefix, const std::string& value) { return std::string(prefix).append(value); }
+
+}  // namespace
+
+std::string IsoText(const TDscData& d) { return d.Iso > 5 ? prefixed("ISO", std::to_string(d.Iso)) : std::string(); }
+
+std::string ShutterText(const TDscData& d) {
+  if (d.ShutterUs >= 1000000) return FormatFixed(d.ShutterUs / 1000000.0, 1, kSignificantDigits) + "S";
+  if (d.ShutterUs == 0) return {};
+  // The nearest whole denominator, in integer arithmetic. A negative time
+  // (only a broken file has one) is shown as it comes.
+  const int64_t us = d.ShutterUs;
+  return prefixed("1/", std::to_string((us / 2 + 1000000) / us)) + "S";
+}
+
+std::string FNumberText(const TDscData& d) {
+  if (d.FNumberX10 == 0) return {};
+  return prefixed("F", FormatFixed(d.FNumberX10 / 10.0, d.FNumberX10 >= 100 ? 0 : 1, kSignificantDigits));
+}
+
+std::string FocalText(const TDscData& d) {
+  if (d.FocalX10 == 0) return {};
+  const std::string value = FormatFixed(d.FocalX10 / 10.0, 1, kSignificantDigits);
+  return d.Kind >= kKindSy ? prefixed("x", value) : value + "mm";
+}
+
 std::string BuildShootingInfo(const TDscData& d) {
   std::string line;
   // Pieces are appended one by one: each is followed by one blank.
-  auto piece = [&line](std::initializer_list<std::string> parts) {
-    for (const std::string& p : parts) line += p;
+  auto piece = [&line](const std::string& text) {
+    if (text.empty()) return;
+    line += text;
     line += ' ';
   };
-  if (!d.Quality.empty()) piece({d.Quality});
-  if (d.Iso > 5) piece({"ISO", std::to_string(d.Iso)});
-  if (!d.ExposureBias.empty()) piece({d.ExposureBias});
-  if (d.ShutterUs >= 1000000) {
-    piece({FormatFixed(d.ShutterUs / 1000000.0, 1, kSignificantDigits), "S"});
-  } else if (d.ShutterUs != 0) {
-    // The nearest whole denominator, in integer arithmetic. A negative time
-    // (only a broken file has one) is shown as it comes.
-    const int64_t us = d.ShutterUs;
-    piece({"1/", std::to_string((us / 2 + 1000000) / us), "S"});
-  }
-  if (d.FNumberX10 >= 100) {
-    piece({"F", FormatFixed(d.FNumberX10 / 10.0, 0, kSignificantDigits)});
-  } else if (d.FNumberX10 != 0) {
-    piece({"F", FormatFixed(d.FNumberX10 / 10.0, 1, kSignificantDigits)});
-  }
-  if (d.FocalX10 != 0) {
-    if (d.Kind >= kKindSy) {
-      piece({"x", FormatFixed(d.FocalX10 / 10.0, 1, kSignificantDigits)});
-    } else {
-      piece({FormatFixed(d.FocalX10 / 10.0, 1, kSignificantDigits), "mm"});
-    }
-  }
+  piece(d.Quality);
+  piece(IsoText(d));
+  piece(d.ExposureBias);
+  piece(ShutterText(d));
+  piece(FNumberText(d));
+  piece(FocalText(d));
   if (d.Flash == 0) line += "NF";
   if (d.Flash > 0) line += "FL";
   return line;

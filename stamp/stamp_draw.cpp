@@ -2,90 +2,65 @@
 
 #include <QFont>
 #include <QFontMetrics>
-#include <QImage>
-#include <QPainter>
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 
 #include "platform/codepage.h"
+#include "stamp/auto_color.h"
+#include "stamp/film_look.h"
+#include "stamp/text_mask.h"
 
 namespace tempoink {
 namespace {
 
-// The text rasterised once as coverage (alpha 0..255), with room around the
-// cell for glyphs that reach past it (italics, bearings). Every drawing of
-// the stamp blends this mask at an offset: one rasterisation instead of up
-// to ten, which for large print-size stamps is most of the drawing time.
-struct TextMask {
-  QImage coverage;            // premultiplied white: alpha is the coverage
-  int margin = 0;             // the cell's top-left lies at (margin, margin)
-  int width = 0, height = 0;  // the cell: advance width by line height
+QString decode(const std::string& text, const StampFont& font) {
+  return QString::fromStdString(AnsiToUtf8(text, font.Charset));
+}
+
+// The drop shadow: how far down and right it falls, how soft it is and how
+// dark (of 256), by the line height.
+struct ShadowShape {
+  int offset = 1, radius = 1;
 };
+ShadowShape shadowShape(int lineHeight) { return {std::max(1, lineHeight / 16), std::max(1, lineHeight / 20)}; }
+constexpr int kShadowOpacity = 150;
 
-TextMask renderMask(const QFont& font, const QString& text) {
-  const QFontMetrics fm(font);
-  TextMask m;
-  m.width = fm.horizontalAdvance(text);
-  m.height = fm.height();
-  m.margin = fm.height() / 2 + 2;
-  const int w = m.width + 2 * m.margin, h = m.height + 2 * m.margin;
-  if (!Bitmap::SizeAllowed(w, h)) return m;
-  m.coverage = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
-  m.coverage.fill(Qt::transparent);
-  QPainter p(&m.coverage);
-  p.setFont(font);
-  p.setPen(Qt::white);
-  p.drawText(QPoint(m.margin, m.margin + fm.ascent()), text);
-  return m;
+bool realSlot(int slot) { return slot != kSlotNone && slot >= 0 && slot < kPaletteSize; }
+
+QColor slotColour(int slot, const StampPalette& palette, ColorRef text) {
+  return ToQColor(slot == kSlotAuto ? ContrastingColor(text) : palette[slot]);
 }
 
-// Blends colour through the mask onto a 24-bit bitmap with the cell's
-// top-left at (x, y); clipped to the bitmap.
-void blendMask(Bitmap& target, const TextMask& m, int x, int y, QColor colour) {
-  if (m.coverage.isNull()) return;
-  const int ox = x - m.margin, oy = y - m.margin;
-  const int r0 = std::max(0, -oy), r1 = std::min(m.coverage.height(), target.Height() - oy);
-  const int c0 = std::max(0, -ox), c1 = std::min(m.coverage.width(), target.Width() - ox);
-  const uint32_t cb = static_cast<uint32_t>(colour.blue()), cg = static_cast<uint32_t>(colour.green()),
-                 cr = static_cast<uint32_t>(colour.red());
-  for (int r = r0; r < r1; ++r) {
-    const QRgb* src = reinterpret_cast<const QRgb*>(m.coverage.constScanLine(r));
-    uint8_t* dst = target.ScanLine(oy + r) + static_cast<std::ptrdiff_t>(ox) * 3;
-    for (int c = c0; c < c1; ++c) {
-      const uint32_t a = qAlpha(src[c]);
-      if (a == 0) continue;
-      uint8_t* px = dst + c * 3;
-      const uint32_t keep = 255 - a;
-      px[0] = static_cast<uint8_t>((px[0] * keep + cb * a + 127) / 255);
-      px[1] = static_cast<uint8_t>((px[1] * keep + cg * a + 127) / 255);
-      px[2] = static_cast<uint8_t>((px[2] * keep + cr * a + 127) / 255);
-    }
-  }
+FilmLook filmLook(const StampStyle& style, std::size_t begin, std::size_t length) {
+  FilmLook look;
+  look.color = style.filmColor;
+  look.segmentBegin = begin;
+  look.segmentLength = length;
+  look.family = style.segmentFamily;
+  return look;
 }
 
-// Fills the text's cell (advance width by line height) at (x, y), clipped.
-void fillCell(Bitmap& target, const TextMask& m, int x, int y, QColor colour) {
-  const int x0 = std::max(0, x), x1 = std::min(target.Width(), x + m.width);
-  const int y0 = std::max(0, y), y1 = std::min(target.Height(), y + m.height);
-  for (int row = y0; row < y1; ++row) {
-    uint8_t* px = target.ScanLine(row) + static_cast<std::ptrdiff_t>(x0) * 3;
-    for (int c = x0; c < x1; ++c, px += 3) {
-      px[0] = static_cast<uint8_t>(colour.blue());
-      px[1] = static_cast<uint8_t>(colour.green());
-      px[2] = static_cast<uint8_t>(colour.red());
+void drawLook(const std::string& text, std::size_t segmentBegin, std::size_t segmentLength, Bitmap& target,
+              const StampFont& font, int backSlot, int aroundSlot, int x, int y, const StampStyle& style) {
+  if (target.empty()) return;
+  if (style.look == StampLook::Coloured) {
+    StampFont drawn = font;
+    if (style.autoColor) {
+      target.ConvertTo24();
+      const TextExtent e = MeasureText(font, text);
+      drawn.Color = AutoTextColor(target, {x + 1, y + 1, e.width, e.height});
     }
+    DrawColorStamp(text, target, drawn, backSlot, aroundSlot, x, y, style.palette, style.shadow);
+  } else if (style.look == StampLook::Film) {
+    DrawFilmStamp(text, target, font, x, y, filmLook(style, segmentBegin, segmentLength));
+  } else {
+    DrawEmbossStamp(text, target, font, x, y, style.emboss);
   }
 }
 
 }  // namespace
-
-QColor ToQColor(ColorRef c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
-
-ColorRef ToColorRef(const QColor& c) {
-  return Rgb(static_cast<uint8_t>(c.red()), static_cast<uint8_t>(c.green()), static_cast<uint8_t>(c.blue()));
-}
 
 QFont MakeQFont(const StampFont& font) {
   QFont f(QString::fromStdString(AnsiToUtf8(font.Name, kShiftJisCharset)));
@@ -107,31 +82,39 @@ QFont MakeQFont(const StampFont& font) {
 
 TextExtent MeasureText(const StampFont& font, const std::string& text) {
   QFontMetrics fm(MakeQFont(font));
-  return {fm.horizontalAdvance(QString::fromStdString(AnsiToUtf8(text, font.Charset))), fm.height()};
+  return {fm.horizontalAdvance(decode(text, font)), fm.height()};
 }
 
 void DrawColorStamp(const std::string& text, Bitmap& target, const StampFont& font, int backSlot, int aroundSlot, int x,
-                    int y, const StampPalette& palette) {
+                    int y, const StampPalette& palette, bool shadow) {
   if (target.empty()) return;
   target.ConvertTo24();
-  const TextMask mask = renderMask(MakeQFont(font), QString::fromStdString(AnsiToUtf8(text, font.Charset)));
-  const bool background = backSlot != kSlotNone && backSlot >= 0 && backSlot < kPaletteSize;
-  const bool outline = aroundSlot != kSlotNone && aroundSlot >= 0 && aroundSlot < kPaletteSize;
+  const QFont qfont = MakeQFont(font);
+  // One rasterisation serves every drawing; with a shadow it keeps room for
+  // the shadow's blur.
+  const ShadowShape s = shadowShape(QFontMetrics(qfont).height());
+  const TextMask mask = RenderTextMask(qfont, decode(text, font), shadow ? 3 * s.radius : 0);
+  const bool background = realSlot(backSlot);
+  const bool outline = realSlot(aroundSlot);
   // With an outline, its first drawing (at x, y) fills the cell; without
   // one, the body's drawing (at x + 1, y + 1) does.
-  if (background) fillCell(target, mask, outline ? x : x + 1, outline ? y : y + 1, ToQColor(palette[backSlot]));
+  if (background)
+    FillCell(target, outline ? x : x + 1, outline ? y : y + 1, mask.width, mask.height,
+             slotColour(backSlot, palette, font.Color));
+  if (shadow)
+    BlendMask(target, BlurredMask(mask, s.radius), x + 1 + s.offset, y + 1 + s.offset, Qt::black, kShadowOpacity);
   if (outline) {
-    const QColor colour = ToQColor(palette[aroundSlot]);
+    const QColor colour = slotColour(aroundSlot, palette, font.Color);
     for (int dx = 0; dx <= 2; ++dx)
-      for (int dy = 0; dy <= 2; ++dy) blendMask(target, mask, x + dx, y + dy, colour);
+      for (int dy = 0; dy <= 2; ++dy) BlendMask(target, mask, x + dx, y + dy, colour);
   }
-  blendMask(target, mask, x + 1, y + 1, ToQColor(font.Color));
+  BlendMask(target, mask, x + 1, y + 1, ToQColor(font.Color));
 }
 
 void DrawEmbossStamp(const std::string& text, Bitmap& target, const StampFont& font, int x, int y, int strength) {
   if (target.empty()) return;
   target.ConvertTo24();
-  const TextMask mask = renderMask(MakeQFont(font), QString::fromStdString(AnsiToUtf8(text, font.Charset)));
+  const TextMask mask = RenderTextMask(MakeQFont(font), decode(text, font));
   const int w = mask.width, h = mask.height;
   if (!Bitmap::SizeAllowed(w + 2, h + 2)) return;
 
@@ -141,10 +124,10 @@ void DrawEmbossStamp(const std::string& text, Bitmap& target, const StampFont& f
   const int step = (strength + 2) * 5;
   const QColor light(128 + step, 128 + step, 128 + step), dark(128 - step, 128 - step, 128 - step);
   for (int dy = 0; dy <= 1; ++dy)
-    for (int dx = 0; dx <= 1; ++dx) blendMask(work, mask, dx, dy, light);
+    for (int dx = 0; dx <= 1; ++dx) BlendMask(work, mask, dx, dy, light);
   for (int dy = 1; dy <= 2; ++dy)
-    for (int dx = 1; dx <= 2; ++dx) blendMask(work, mask, dx, dy, dark);
-  blendMask(work, mask, 1, 1, QColor(128, 128, 128));
+    for (int dx = 1; dx <= 2; ++dx) BlendMask(work, mask, dx, dy, dark);
+  BlendMask(work, mask, 1, 1, QColor(128, 128, 128));
 
   // Composite row by row, clipped to the photo on every side.
   const int c0 = std::max(0, -x), c1 = std::min(work.Width(), target.Width() - x);
@@ -164,26 +147,64 @@ void DrawEmbossStamp(const std::string& text, Bitmap& target, const StampFont& f
 
 void DrawStamp(const std::string& text, Bitmap& target, const StampFont& font, int backSlot, int aroundSlot, int x,
                int y, const StampStyle& style) {
-  if (style.look == StampLook::Coloured)
-    DrawColorStamp(text, target, font, backSlot, aroundSlot, x, y, style.palette);
-  else
-    DrawEmbossStamp(text, target, font, x, y, style.emboss);
+  drawLook(text, 0, std::string::npos, target, font, backSlot, aroundSlot, x, y, style);
 }
 
 void DrawStampPlan(const StampPlan& plan, Bitmap& target, int offsetX, int offsetY) {
-  DrawStamp(plan.text, target, plan.font, plan.backSlot, plan.aroundSlot, plan.x - offsetX, plan.y - offsetY,
-            plan.style);
+  drawLook(plan.text, plan.segmentBegin, plan.segmentLength, target, plan.font, plan.backSlot, plan.aroundSlot,
+           plan.x - offsetX, plan.y - offsetY, plan.style);
+}
+
+PixelRect StampTextBox(const StampPlan& plan) {
+  const TextExtent e = MeasureStamp(plan);
+  return {plan.x + 1, plan.y + 1, e.width, e.height};
+}
+
+void ResolveAutoColor(StampPlan& plan, const Bitmap& pixels, int offsetX, int offsetY) {
+  // Without pixels (a photo not decoded yet) the choice waits for them.
+  if (!plan.style.autoColor || plan.style.look != StampLook::Coloured || pixels.empty()) return;
+  PixelRect box = StampTextBox(plan);
+  box.x -= offsetX;
+  box.y -= offsetY;
+  if (pixels.BitCount() == 24) {
+    plan.font.Color = AutoTextColor(pixels, box);
+  } else {
+    Bitmap copy = pixels;
+    copy.ConvertTo24();
+    plan.font.Color = AutoTextColor(copy, box);
+  }
+  plan.style.autoColor = false;
+}
+
+TextExtent MeasureStamp(const StampPlan& plan) {
+  if (plan.style.look != StampLook::Film) return MeasureText(plan.font, plan.text);
+  const FilmExtent e =
+      MeasureFilmText(plan.text, plan.font, filmLook(plan.style, plan.segmentBegin, plan.segmentLength));
+  return {e.width, e.height};
 }
 
 PixelRect StampBounds(const StampPlan& plan) {
-  // As the drawing blends its mask: the cell with a margin around it, at
-  // offsets 0 to 2 (outline and body), or the emboss work area.
-  const QFontMetrics fm(MakeQFont(plan.font));
-  const int w = fm.horizontalAdvance(QString::fromStdString(AnsiToUtf8(plan.text, plan.font.Charset)));
-  const int h = fm.height();
+  // As the drawing blends its masks: the cell with a margin around it, at
+  // offsets 0 to 2 (outline and body), the shadow's and the halo's wider
+  // masks at theirs, or the emboss work area.
+  const TextExtent e = MeasureStamp(plan);
+  const int w = e.width, h = e.height;
+  const int margin = MaskMargin(h);
+  if (plan.style.look == StampLook::Film) {
+    const int m = margin + 3 * FilmHaloRadius(h);
+    return {plan.x + 1 - m, plan.y + 1 - m, w + 2 * m, h + 2 * m};
+  }
   if (plan.style.look != StampLook::Coloured) return {plan.x, plan.y, w + 2, h + 2};
-  const int margin = h / 2 + 2;
-  return {plan.x - margin, plan.y - margin, w + 2 * margin + 3, h + 2 * margin + 3};
+  PixelRect r{plan.x - margin, plan.y - margin, w + 2 * margin + 3, h + 2 * margin + 3};
+  if (plan.style.shadow) {
+    const ShadowShape s = shadowShape(h);
+    const int m = margin + 3 * s.radius;
+    const int sx = plan.x + 1 + s.offset - m, sy = plan.y + 1 + s.offset - m;
+    const int x0 = std::min(r.x, sx), y0 = std::min(r.y, sy);
+    const int x1 = std::max(r.x + r.width, sx + w + 2 * m), y1 = std::max(r.y + r.height, sy + h + 2 * m);
+    r = {x0, y0, x1 - x0, y1 - y0};
+  }
+  return r;
 }
 
 }  // namespace tempoink

@@ -19,9 +19,12 @@ RotationCommand TakeRotationCommand(std::string& comment) {
   return command;
 }
 
-std::string ComposeStampLine(const std::string& stampText, bool withShootingInfo, const std::string& shootingInfo,
-                             int charset, const std::string& comment, StampCorner corner) {
-  std::string line = stampText;
+StampLine ComposeStampLineParts(const std::string& stampText, bool withShootingInfo, const std::string& shootingInfo,
+                                int charset, const std::string& comment, StampCorner corner) {
+  StampLine out;
+  std::string& line = out.text;
+  line = stampText;
+  out.stampTextLength = stampText.size();
   if (withShootingInfo) {
     std::string info = shootingInfo;
     if (charset != kShiftJisCharset) {
@@ -32,15 +35,22 @@ std::string ComposeStampLine(const std::string& stampText, bool withShootingInfo
     line += info;
   }
   if (!comment.empty()) {
+    const bool rightCorner = IsRightCorner(corner);
     if (stampText.empty()) {
       line = comment;
-    } else if (IsRightCorner(corner)) {
+    } else if (rightCorner) {
       line = std::string(comment).append("  ").append(line);
+      out.stampTextBegin = comment.size() + 2;
     } else {
       line.append("  ").append(comment);
     }
   }
-  return line;
+  return out;
+}
+
+std::string ComposeStampLine(const std::string& stampText, bool withShootingInfo, const std::string& shootingInfo,
+                             int charset, const std::string& comment, StampCorner corner) {
+  return ComposeStampLineParts(stampText, withShootingInfo, shootingInfo, charset, comment, corner).text;
 }
 
 std::string ItalicPadding(int zeroWidth, int blankWidth) {

@@ -1,6 +1,7 @@
 #pragma once
 // Composing the stamp line and placing it on the photo.
 
+#include <cstddef>
 #include <string>
 
 #include "stamp/stamp_choices.h"
@@ -19,11 +20,20 @@ enum class RotationCommand { None, Right, Left };
 RotationCommand TakeRotationCommand(std::string& comment);
 
 // The stamp line from the date text, the shooting information (when asked
-// for) and the comment, by the corner: right-hand corners put the comment
-// first. For a non-Japanese font the first "±" (CP932) of the
+// for) and the comment, by the corner: right-hand corners put the
+// comment first. For a non-Japanese font the first "±" (CP932) of the
 // shooting information becomes the Western 0xB1.
 std::string ComposeStampLine(const std::string& stampText, bool withShootingInfo, const std::string& shootingInfo,
                              int charset, const std::string& comment, StampCorner corner);
+// The same line, with where the date-and-time text stands in it (length 0
+// when the comment replaced it): the film look draws those bytes in its
+// seven-segment face (StampPlan::segmentBegin, segmentLength).
+struct StampLine {
+  std::string text;
+  std::size_t stampTextBegin = 0, stampTextLength = 0;
+};
+StampLine ComposeStampLineParts(const std::string& stampText, bool withShootingInfo, const std::string& shootingInfo,
+                                int charset, const std::string& comment, StampCorner corner);
 
 // n + 1 blanks for an italic font, n = width of "0" / width of " ", at most 4.
 std::string ItalicPadding(int zeroWidth, int blankWidth);

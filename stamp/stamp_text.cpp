@@ -62,11 +62,51 @@ std::string FormatTime(const std::string& pattern, TDateTime moment) {
   return out;
 }
 
-std::string ComposeStampText(int dateFormat, int timeFormat, bool seconds, TDateTime moment, std::string& timePattern) {
+namespace {
+
+// Two digit places, a leading zero left dark.
+std::string darkZero(int n) {
+  std::string two = TwoDigits(n);
+  if (two[0] == '0') two[0] = ' ';
+  return two;
+}
+
+}  // namespace
+
+std::string MakeFilmDateText(int order, TDateTime moment) {
+  if (moment == 0) return {};
+  const DateTimeParts p = DecodeDateTime(moment);
+  std::string year = TwoDigits(p.year);
+  year.insert(year.begin(), '\'');
+  const std::string month = darkZero(p.month), day = darkZero(p.day);
+  switch (order) {
+    case 1:
+      return month + " " + day + " " + year;
+    case 2:
+      return day + " " + month + " " + year;
+    default:
+      return year + " " + month + " " + day;
+  }
+}
+
+std::string MakeFilmTimeText(TDateTime moment) {
+  if (moment == 0) return {};
+  const DateTimeParts p = DecodeDateTime(moment);
+  return darkZero(p.hour) + " " + TwoDigits(p.minute);
+}
+
+std::string ComposeStampText(int dateFormat, int timeFormat, bool seconds, TDateTime moment, std::string& timePattern,
+                             const StampTextLook& look) {
   UpdateTimePattern(timeFormat, seconds, timePattern);
-  const std::string timeText = (timeFormat != 0 && moment != 0) ? FormatTime(timePattern, moment) : std::string();
-  const std::string dateText = dateFormat != 0 ? MakeDateText(dateFormat, moment) : std::string();
-  if (!dateText.empty() && !timeText.empty()) return dateText + " " + timeText;
+  std::string timeText, dateText;
+  if (look.film) {
+    if (timeFormat != 0) timeText = MakeFilmTimeText(moment);
+    if (dateFormat != 0) dateText = MakeFilmDateText(look.filmDateOrder, moment);
+  } else {
+    if (timeFormat != 0 && moment != 0) timeText = FormatTime(timePattern, moment);
+    if (dateFormat != 0) dateText = MakeDateText(dateFormat, moment);
+  }
+  if (!dateText.empty() && !timeText.empty()) return dateText + (look.film ? "  " : " ") + timeText;
   return dateText + timeText;
 }
 

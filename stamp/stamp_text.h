@@ -25,8 +25,26 @@ void UpdateTimePattern(int timeFormat, bool seconds, std::string& pattern);
 // "am/pm" (which switches to the 12-hour clock).
 std::string FormatTime(const std::string& pattern, TDateTime moment);
 
+// The film look's date as film cameras' date backs printed it, year, month
+// and day in the order (0 "'98 12 24", 1 "12 24 '98", 2 "24 12 '98"; any
+// other order as 0). Month and day take two digit places, a leading zero
+// left dark as a blank (" 1" for January). Empty for the moment 0.
+std::string MakeFilmDateText(int order, TDateTime moment);
+// The film look's time, "23 59": the 24-hour clock without seconds, a
+// leading zero of the hour left dark.
+std::string MakeFilmTimeText(TDateTime moment);
+
+// How the stamp text is written: the usual forms, or the film look's.
+struct StampTextLook {
+  bool film = false;
+  int filmDateOrder = 0;  // Font.FilmDateOrder
+};
+
 // The whole stamp text for a moment: date and time joined by one blank when
-// both are present. `timePattern` is the kept pattern (updated here).
-std::string ComposeStampText(int dateFormat, int timeFormat, bool seconds, TDateTime moment, std::string& timePattern);
+// both are present (two in the film look, between its digit groups).
+// `timePattern` is the kept pattern (updated here). In the film look the
+// date format and time format only say whether each part is shown.
+std::string ComposeStampText(int dateFormat, int timeFormat, bool seconds, TDateTime moment, std::string& timePattern,
+                             const StampTextLook& look = {});
 
 }  // namespace tempoink

@@ -72,6 +72,18 @@ int main(int argc, char** argv) {
   options.ColorGrid->show();
   QApplication::processEvents();
   options.grab().save(QString::fromStdString(out + "options-grid.png"));
+  // The style page on its other looks, and the grid for the film look's LEDs.
+  options.StampStylePageHide();
+  for (int look = 1; look <= 2; ++look) {
+    options.Style2Book->setCurrentIndex(look);
+    QApplication::processEvents();
+    options.grab().save(QString::fromStdString(out + "options-1-look" + std::to_string(look) + ".png"));
+  }
+  options.FilmColorBtnClick();
+  QApplication::processEvents();
+  options.grab().save(QString::fromStdString(out + "options-grid-film.png"));
+  options.StampStylePageHide();
+  options.Style2Book->setCurrentIndex(0);
   pairList.show();
   QApplication::processEvents();
   pairList.grab().save(QString::fromStdString(out + "comment-list.png"));

@@ -93,10 +93,76 @@ INSTANTIATE_TEST_SUITE_P(Values, ASettingOutOfRange,
                          ::testing::Values(ClampCase{"[Display]\nType=-5\n[Comment]\nSelect=-2\n", -1, -1, 15, 16},
                                            ClampCase{"[Display]\nType=-1\n[Comment]\nSelect=-1\n", -1, -1, 15, 16},
                                            ClampCase{"[Display]\nType=9\n[Comment]\nSelect=7\n", 3, 2, 15, 16},
-                                           ClampCase{"[Font]\nFontColor=16\nBackGroundColor=19\n", 0, 0, 15, 16},
+                                           ClampCase{"[Font]\nFontColor=16\nBackGroundColor=21\n", 0, 0, 15, 16},
                                            ClampCase{"[Font]\nFontColor=-1\nBackGroundColor=-3\n", 0, 0, 15, 16},
-                                           ClampCase{"[Font]\nFontColor=18\nBackGroundColor=18\n", 0, 0, 18, 18}),
+                                           ClampCase{"[Font]\nFontColor=18\nBackGroundColor=18\n", 0, 0, 18, 18},
+                                           // "自動" and amber are colours for the text and the fill alike.
+                                           ClampCase{"[Font]\nFontColor=19\nBackGroundColor=19\n", 0, 0, 19, 19},
+                                           ClampCase{"[Font]\nFontColor=20\nBackGroundColor=20\n", 0, 0, 20, 20},
+                                           ClampCase{"[Font]\nFontColor=21\nBackGroundColor=16\n", 0, 0, 15, 16}),
                          [](const auto& info) { return test::NameOf(info.param.text); });
+
+TEST(Settings, StartWithTheStampLooksOfThisVersionOff) {
+  TempDir dir;
+  const AppSettings s = ReadSettings(IniFile(dir.file("Tempoink.ini")), dir.path(), kScreen);
+  EXPECT_EQ(s.FontFilmDateOrder, 0);
+  EXPECT_EQ(s.FontFilmColor, kSlotAmber);
+  EXPECT_EQ(s.Palette[s.FontFilmColor], kAmber);
+  EXPECT_FALSE(s.FontShadow);
+  EXPECT_FALSE(s.CommentFields);
+}
+
+struct LookCase {
+  const char* text;
+  StampLook style2Page;
+  int32_t filmDateOrder, filmColor, aroundColor;
+};
+
+class AStampLookSetting : public ::testing::TestWithParam<LookCase> {};
+
+TEST_P(AStampLookSetting, IsReadWithinWhatItCanMean) {
+  TempDir dir;
+  const AppSettings s = ReadSettings(IniFile(dir.write("a.ini", GetParam().text)), dir.path(), kScreen);
+  EXPECT_EQ(s.FontStyle2Page, GetParam().style2Page);
+  EXPECT_EQ(s.FontFilmDateOrder, GetParam().filmDateOrder);
+  EXPECT_EQ(s.FontFilmColor, GetParam().filmColor);
+  EXPECT_EQ(s.FontAroundColor, GetParam().aroundColor);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, AStampLookSetting,
+    ::testing::Values(
+        LookCase{"[Font]\nStyle2Page=2\nFilmDateOrder=2\nFilmColor=9\nAroundColor=19\n", StampLook::Film, 2, 9, 19},
+        LookCase{"[Font]\nStyle2Page=3\nFilmDateOrder=3\nFilmColor=16\n", StampLook::Coloured, 0, kSlotAmber, 4},
+        LookCase{"[Font]\nStyle2Page=-1\nFilmDateOrder=-1\nFilmColor=19\n", StampLook::Coloured, 0, kSlotAmber, 4},
+        LookCase{"[Font]\nFilmColor=17\nAroundColor=21\n", StampLook::Coloured, 0, 17, 16}),
+    [](const auto& info) { return test::NameOf(info.param.text); });
+
+TEST(Settings, WriteTheStampLooksAndCommentFieldsBack) {
+  TempDir dir;
+  const std::string path = dir.file("a.ini");
+  AppSettings s = ReadSettings(IniFile(path), dir.path(), kScreen);
+  s.FontStyle2Page = StampLook::Film;
+  s.FontFilmDateOrder = 1;
+  s.FontFilmColor = 9;
+  s.FontShadow = true;
+  s.CommentFields = true;
+  s.FontColor = kSlotAuto;
+  IniFile ini(path);
+  WriteSettings(ini, s);
+  const std::string text = ReadAll(path);
+  EXPECT_NE(text.find("FilmDateOrder=1"), std::string::npos);
+  EXPECT_NE(text.find("Shadow=1"), std::string::npos);
+  EXPECT_NE(text.find("[Comment]"), std::string::npos);
+  EXPECT_NE(text.find("Fields=1"), std::string::npos);
+  const AppSettings back = ReadSettings(IniFile(path), dir.path(), kScreen);
+  EXPECT_EQ(back.FontStyle2Page, StampLook::Film);
+  EXPECT_EQ(back.FontFilmDateOrder, 1);
+  EXPECT_EQ(back.FontFilmColor, 9);
+  EXPECT_TRUE(back.FontShadow);
+  EXPECT_TRUE(back.CommentFields);
+  EXPECT_EQ(back.FontColor, kSlotAuto);
+}
 
 TEST(Settings, KeepAJapaneseCommentByteForByte) {
   TempDir dir;

@@ -1,9 +1,11 @@
 // libFuzzer target: the layout detection and every reader on an arbitrary
 // file head, with the shooting line and the quality estimate built from the
-// record.
+// record, and the camera's maker, model, lens and position.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
+#include "photoinfo/camera_tags.h"
 #include "photoinfo/read_dsc_info.h"
 #include "photoinfo/shooting_info.h"
 
@@ -19,5 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (q < 80 || q > 100) __builtin_trap();
     (void)line;
   }
+  const CameraTags tags = ReadCameraTagsFromJpeg({data, size});
+  if (tags.gps && (std::abs(tags.gps->latitude) > 90 || std::abs(tags.gps->longitude) > 180)) __builtin_trap();
   return 0;
 }

@@ -212,7 +212,8 @@ TEST_F(OptionsLayout, PutsTheSizeUnitsBesideTheSizeBoxesUncut) {
 
 TEST_F(OptionsLayout, ShowsTheEditedFontsLabelWhole) {
   EXPECT_FALSE(dialog.FontLabel->isHidden());
-  EXPECT_EQ(dialog.FontLabel->pos(), QPoint(120, 48));
+  // Beside the style book, level with its pages.
+  EXPECT_EQ(dialog.FontLabel->pos(), QPoint(dialog.Style2Book->geometry().right() + 6, 44));
   EXPECT_EQ(dialog.FontLabel->text(), " Tempoink  ");
   EXPECT_GE(dialog.FontLabel->width(), dialog.FontLabel->sizeHint().width());
 }

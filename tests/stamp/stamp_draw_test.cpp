@@ -5,6 +5,8 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <array>
+#include <cstring>
 
 #include "app/gui_application.h"
 #include "tests/support/photo_fixtures.h"
@@ -132,6 +134,116 @@ TEST_F(StampDrawing, BringsOtherDepthsToTwentyFourBitsBeforeEmbossing) {
   for (std::size_t i = 0; i < 256; ++i) eight.Palette()[i] = 0x808080;
   DrawEmbossStamp("8", eight, font(), 0, 0, 5);
   EXPECT_EQ(eight.BitCount(), 24);
+}
+
+// A window of a bitmap, copied.
+Bitmap crop(const Bitmap& b, int x, int y, int w, int h) {
+  Bitmap out(w, h, 24);
+  for (int r = 0; r < h; ++r) std::memcpy(out.ScanLine(r), b.ScanLine(y + r) + 3 * x, static_cast<std::size_t>(3 * w));
+  return out;
+}
+
+struct LookCase {
+  const char* name;
+  StampLook look;
+  bool shadow, autoColor;
+  int backSlot, aroundSlot;
+};
+
+class AStampLook : public StampDrawing, public ::testing::WithParamInterface<LookCase> {
+ protected:
+  StampPlan plan(int x, int y) const {
+    StampPlan p;
+    p.text = "'98 12 24 Wg";
+    p.font = font();
+    p.font.Size = 17;
+    p.font.Style = kStyleItalic;  // glyphs that lean past their cell
+    p.backSlot = GetParam().backSlot;
+    p.aroundSlot = GetParam().aroundSlot;
+    p.x = x;
+    p.y = y;
+    p.style.look = GetParam().look;
+    p.style.shadow = GetParam().shadow;
+    p.style.autoColor = GetParam().autoColor;
+    p.segmentLength = 9;
+    return p;
+  }
+};
+
+TEST_P(AStampLook, ChangesNothingOutsideItsBounds) {
+  // What a save re-encodes is exactly the blocks under the bounds: any pixel
+  // the drawing changes beyond them would be lost.
+  const Bitmap base = FlatBitmap(263, 97, 77);
+  Bitmap drawn = base;
+  const StampPlan p = plan(41, 29);
+  DrawStampPlan(p, drawn);
+  const PixelRect r = StampBounds(p);
+  ASSERT_GE(r.x, 0);
+  ASSERT_GE(r.y, 0);
+  ASSERT_LE(r.x + r.width, base.Width());
+  ASSERT_LE(r.y + r.height, base.Height());
+  int changed = 0;
+  for (int y = 0; y < base.Height(); ++y)
+    for (int x = 0; x < base.Width(); ++x) {
+      if (std::memcmp(pixel(drawn, x, y), pixel(base, x, y), 3) == 0) continue;
+      ++changed;
+      EXPECT_TRUE(x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height) << x << "," << y;
+    }
+  EXPECT_GT(changed, 0);
+}
+
+TEST_P(AStampLook, DrawsAPartHoldingItsBoundsAsItDrawsTheWholePhoto) {
+  // The lossless and streaming saves draw the plan on the part they hold.
+  const Bitmap base = GradientBitmap(263, 97);
+  Bitmap whole = base;
+  const StampPlan p = plan(41, 29);
+  DrawStampPlan(p, whole);
+  const PixelRect r = StampBounds(p);
+  const int x0 = r.x - 3, y0 = r.y - 5, w = r.width + 7, h = r.height + 6;
+  Bitmap part = crop(base, x0, y0, w, h);
+  DrawStampPlan(p, part, x0, y0);
+  EXPECT_EQ(part, crop(whole, x0, y0, w, h));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Looks, AStampLook,
+    ::testing::Values(LookCase{"Coloured", StampLook::Coloured, false, false, kSlotNone, 4},
+                      LookCase{"ColouredOnACell", StampLook::Coloured, false, false, 9, 4},
+                      LookCase{"Shadowed", StampLook::Coloured, true, false, kSlotNone, 4},
+                      LookCase{"ShadowedWithoutOutline", StampLook::Coloured, true, false, kSlotNone, kSlotNone},
+                      LookCase{"Automatic", StampLook::Coloured, false, true, kSlotNone, kSlotAuto},
+                      LookCase{"Embossed", StampLook::Embossed, false, false, kSlotNone, 4},
+                      LookCase{"Film", StampLook::Film, false, false, kSlotNone, kSlotNone}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StampDrawing, DropsASoftShadowDownAndRightOfTheText) {
+  // White text without an outline on white: only the shadow shows. Its
+  // darkness is centred below and right of where black text would be.
+  auto centre = [](const Bitmap& b) {
+    double sx = 0, sy = 0, sum = 0;
+    for (int y = 0; y < b.Height(); ++y)
+      for (int x = 0; x < b.Width(); ++x) {
+        const double d = 255 - pixel(b, x, y)[0];
+        sx += d * x, sy += d * y, sum += d;
+      }
+    return std::array<double, 3>{sx / sum, sy / sum, sum};
+  };
+  StampFont big = font();
+  big.Size = 40;
+  Bitmap shadowed = FlatBitmap(91, 71, 255);
+  DrawColorStamp("W", shadowed, big, kSlotNone, kSlotNone, 10, 5, palette, true);
+  StampFont black = big;
+  black.Color = Rgb(0, 0, 0);
+  Bitmap text = FlatBitmap(91, 71, 255);
+  DrawColorStamp("W", text, black, kSlotNone, kSlotNone, 10, 5, palette);
+  const auto s = centre(shadowed), t = centre(text);
+  EXPECT_GT(s[0], t[0] + 1);
+  EXPECT_GT(s[1], t[1] + 1);
+  int darkest = 255;
+  for (int y = 0; y < shadowed.Height(); ++y)
+    for (int x = 0; x < shadowed.Width(); ++x) darkest = std::min<int>(darkest, pixel(shadowed, x, y)[0]);
+  EXPECT_LT(darkest, 200);
+  EXPECT_GT(darkest, 30);  // soft: never solid black
 }
 
 TEST_F(StampDrawing, MeasuresTheAdvanceAndTheLineHeight) {

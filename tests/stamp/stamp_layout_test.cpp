@@ -71,6 +71,14 @@ std::string cornerName(int position) {
   }
 }
 
+TEST_P(AStampLine, SaysWhereTheDateAndTimeStandInIt) {
+  const LineCase& c = GetParam();
+  const StampLine line = ComposeStampLineParts(c.stampText, c.withInfo, c.info, c.charset, c.comment,
+                                               static_cast<StampCorner>(c.position));
+  EXPECT_EQ(line.text, c.line);
+  EXPECT_EQ(line.text.substr(line.stampTextBegin, line.stampTextLength), c.stampText);
+}
+
 INSTANTIATE_TEST_SUITE_P(Lines, AStampLine,
                          ::testing::Values(LineCase{"1998/01/01", false, "", 0, "Hi", 3, "Hi  1998/01/01"},
                                            LineCase{"1998/01/01", false, "", 0, "Hi", 1, "Hi  1998/01/01"},

@@ -59,6 +59,40 @@ TEST(AStampText, KeepsItsTimePatternWhileTheTimeIsOff) {
   EXPECT_EQ(pattern, "h:mm:ssam/pm");
 }
 
+struct FilmCase {
+  int order, dateFormat, timeFormat;
+  TDateTime moment;
+  const char* text;
+};
+
+class AFilmStampText : public ::testing::TestWithParam<FilmCase> {};
+
+TEST_P(AFilmStampText, IsWrittenAsAFilmCamerasDateBackPrintedIt) {
+  const FilmCase& c = GetParam();
+  std::string pattern;
+  EXPECT_EQ(ComposeStampText(c.dateFormat, c.timeFormat, true, c.moment, pattern, {true, c.order}), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, AFilmStampText,
+                         ::testing::Values(FilmCase{0, 1, 0, at(1998, 12, 24, 23, 59, 59), "'98 12 24"},
+                                           FilmCase{1, 2, 0, at(1998, 12, 24, 23, 59, 59), "12 24 '98"},
+                                           FilmCase{2, 1, 0, at(1998, 12, 24, 23, 59, 59), "24 12 '98"},
+                                           // A leading zero stays dark: the digit's place is a blank.
+                                           FilmCase{0, 1, 0, at(2005, 1, 5, 0, 0, 0), "'05  1  5"},
+                                           FilmCase{2, 1, 0, at(2005, 1, 5, 0, 0, 0), " 5  1 '05"},
+                                           // Any time format gives the 24-hour "23 59", never seconds.
+                                           FilmCase{0, 1, 2, at(1998, 12, 24, 23, 59, 59), "'98 12 24  23 59"},
+                                           FilmCase{0, 0, 1, at(1998, 12, 24, 9, 5, 0), " 9 05"},
+                                           FilmCase{0, 0, 1, at(1998, 12, 24, 0, 7, 0), " 0 07"},
+                                           FilmCase{5, 1, 0, at(1998, 12, 24, 0, 0, 0), "'98 12 24"},
+                                           FilmCase{0, 1, 1, 0, ""}, FilmCase{0, 0, 0, at(1998, 12, 24, 0, 0, 0), ""}));
+
+TEST(AFilmStampText, KeepsTheUsualFormsOutsideTheFilmLook) {
+  std::string pattern;
+  EXPECT_EQ(ComposeStampText(1, 1, false, at(1998, 12, 24, 23, 59, 0), pattern, {false, 2}), "1998/12/24 23:59");
+  EXPECT_EQ(pattern, "hh:mm");
+}
+
 TEST(ADateText, WritesTheShortMonthForm) {
   EXPECT_EQ(MakeDateText(2, at(2026, 12, 31, 0, 0, 0)), "31, Dec. '26");
   EXPECT_EQ(MakeDateText(2, at(2000, 5, 5, 0, 0, 0)), "5, May '00");

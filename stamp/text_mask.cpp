@@ -1,0 +1,151 @@
+#include "stamp/text_mask.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <algorithm>
+#include <cstdint>
+
+namespace tempoink {
+
+QColor ToQColor(ColorRef c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+ColorRef ToColorRef(const QColor& c) {
+  return Rgb(static_cast<uint8_t>(c.red()), static_cast<uint8_t>(c.green()), static_cast<uint8_t>(c.blue()));
+}
+
+TextMask RenderRunsMask(const std::vector<TextRun>& runs, int ascent, int height, int extraMargin) {
+  TextMask m;
+  for (const TextRun& run : runs) m.width += QFontMetrics(run.font).horizontalAdvance(run.text);
+  m.height = height;
+  m.margin = MaskMargin(height) + extraMargin;
+  const int w = m.width + 2 * m.margin, h = m.height + 2 * m.margin;
+  if (!Bitmap::SizeAllowed(w, h)) return m;
+  m.coverage = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+  m.coverage.fill(Qt::transparent);
+  QPainter p(&m.coverage);
+  p.setPen(Qt::white);
+  int x = m.margin;
+  for (const TextRun& run : runs) {
+    p.setFont(run.font);
+    p.drawText(QPoint(x, m.margin + ascent), run.text);
+    x += QFontMetrics(run.font).horizontalAdvance(run.text);
+  }
+  return m;
+}
+
+TextMask RenderTextMask(const QFont& font, const QString& text, int extraMargin) {
+  const QFontMetrics fm(font);
+  return RenderRunsMask({{font, text}}, fm.ascent(), fm.height(), extraMargin);
+}
+
+namespace {
+
+// One box blur of the alpha plane along rows (or columns), in place.
+void boxBlur(std::vector<uint8_t>& plane, int w, int h, int radius, bool alongRows) {
+  const int lines = alongRows ? h : w, length = alongRows ? w : h;
+  const std::ptrdiff_t step = alongRows ? 1 : w;
+  std::vector<uint8_t> line(static_cast<std::size_t>(length));
+  const int window = 2 * radius + 1;
+  for (int l = 0; l < lines; ++l) {
+    uint8_t* start = plane.data() + (alongRows ? static_cast<std::ptrdiff_t>(l) * w : l);
+    for (int i = 0; i < length; ++i) line[static_cast<std::size_t>(i)] = start[i * step];
+    int sum = 0;
+    for (int i = -radius; i <= radius; ++i)
+      if (i >= 0 && i < length) sum += line[static_cast<std::size_t>(i)];
+    for (int i = 0; i < length; ++i) {
+      start[i * step] = static_cast<uint8_t>((sum + window / 2) / window);
+      const int out = i - radius, in = i + radius + 1;
+      if (out >= 0) sum -= line[static_cast<std::size_t>(out)];
+      if (in < length) sum += line[static_cast<std::size_t>(in)];
+    }
+  }
+}
+
+}  // namespace
+
+TextMask BlurredMask(const TextMask& mask, int radius) {
+  TextMask out = mask;
+  if (mask.coverage.isNull() || radius <= 0) return out;
+  const int w = mask.coverage.width(), h = mask.coverage.height();
+  std::vector<uint8_t> plane(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+  for (int y = 0; y < h; ++y) {
+    const QRgb* row = reinterpret_cast<const QRgb*>(mask.coverage.constScanLine(y));
+    for (int x = 0; x < w; ++x) plane[static_cast<std::size_t>(y) * w + x] = static_cast<uint8_t>(qAlpha(row[x]));
+  }
+  for (int pass = 0; pass < 3; ++pass) {
+    boxBlur(plane, w, h, radius, true);
+    boxBlur(plane, w, h, radius, false);
+  }
+  out.coverage = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < h; ++y) {
+    QRgb* row = reinterpret_cast<QRgb*>(out.coverage.scanLine(y));
+    for (int x = 0; x < w; ++x) {
+      const int a = plane[static_cast<std::size_t>(y) * w + x];
+      row[x] = qRgba(a, a, a, a);
+    }
+  }
+  return out;
+}
+
+namespace {
+
+// Runs `blend(pixel, alpha)` over the mask's pixels that fall inside the
+// bitmap, with the cell's top-left at (x, y).
+template <typename Blend>
+void eachCovered(Bitmap& target, const TextMask& m, int x, int y, int opacity, Blend blend) {
+  if (m.coverage.isNull() || opacity <= 0) return;
+  const int ox = x - m.margin, oy = y - m.margin;
+  const int r0 = std::max(0, -oy), r1 = std::min(m.coverage.height(), target.Height() - oy);
+  const int c0 = std::max(0, -ox), c1 = std::min(m.coverage.width(), target.Width() - ox);
+  for (int r = r0; r < r1; ++r) {
+    const QRgb* src = reinterpret_cast<const QRgb*>(m.coverage.constScanLine(r));
+    uint8_t* dst = target.ScanLine(oy + r) + static_cast<std::ptrdiff_t>(ox) * 3;
+    for (int c = c0; c < c1; ++c) {
+      uint32_t a = qAlpha(src[c]);
+      if (a == 0) continue;
+      if (opacity < 256) a = (a * static_cast<uint32_t>(opacity)) >> 8;
+      if (a == 0) continue;
+      blend(dst + c * 3, a);
+    }
+  }
+}
+
+}  // namespace
+
+void BlendMask(Bitmap& target, const TextMask& m, int x, int y, QColor colour, int opacity) {
+  const uint32_t cb = static_cast<uint32_t>(colour.blue()), cg = static_cast<uint32_t>(colour.green()),
+                 cr = static_cast<uint32_t>(colour.red());
+  eachCovered(target, m, x, y, opacity, [&](uint8_t* px, uint32_t a) {
+    const uint32_t keep = 255 - a;
+    px[0] = static_cast<uint8_t>((px[0] * keep + cb * a + 127) / 255);
+    px[1] = static_cast<uint8_t>((px[1] * keep + cg * a + 127) / 255);
+    px[2] = static_cast<uint8_t>((px[2] * keep + cr * a + 127) / 255);
+  });
+}
+
+void ScreenMask(Bitmap& target, const TextMask& m, int x, int y, QColor colour, int opacity) {
+  const uint32_t c[3] = {static_cast<uint32_t>(colour.blue()), static_cast<uint32_t>(colour.green()),
+                         static_cast<uint32_t>(colour.red())};
+  eachCovered(target, m, x, y, opacity, [&](uint8_t* px, uint32_t a) {
+    for (int k = 0; k < 3; ++k) {
+      // dst + (255 - dst) * light, the light being the colour at coverage a.
+      const uint32_t light = (c[k] * a + 127) / 255;
+      px[k] = static_cast<uint8_t>(px[k] + ((255 - px[k]) * light + 127) / 255);
+    }
+  });
+}
+
+void FillCell(Bitmap& target, int x, int y, int width, int height, QColor colour) {
+  const int x0 = std::max(0, x), x1 = std::min(target.Width(), x + width);
+  const int y0 = std::max(0, y), y1 = std::min(target.Height(), y + height);
+  for (int row = y0; row < y1; ++row) {
+    uint8_t* px = target.ScanLine(row) + static_cast<std::ptrdiff_t>(x0) * 3;
+    for (int c = x0; c < x1; ++c, px += 3) {
+      px[0] = static_cast<uint8_t>(colour.blue());
+      px[1] = static_cast<uint8_t>(colour.green());
+      px[2] = static_cast<uint8_t>(colour.red());
+    }
+  }
+}
+
+}  // namespace tempoink
