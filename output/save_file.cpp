@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "output/output_names.h"
+#include "output/stamp_mark.h"
 #include "platform/file_replace.h"
 #include "platform/path_text.h"
 
@@ -59,29 +60,35 @@ int64_t FreeSpace(const std::string& folder) {
 }
 
 WriteResult WriteOutputFile(const std::string& path, std::span<const uint8_t> bytes, std::optional<TDateTime> fileTime,
-                            const std::string& backupPath) {
-  return ReplaceFileContents(path, bytes.data(), bytes.size(), {evenSecondsOf(fileTime), backupPath});
+                            const std::string& backupPath, const std::optional<FileSnapshot>& unchangedSince) {
+  return ReplaceFileContents(path, bytes.data(), bytes.size(), {evenSecondsOf(fileTime), backupPath, unchangedSince});
 }
 
 WriteResult WriteJpegFile(const std::string& path, std::span<const uint8_t> exifHeader,
                           std::span<const uint8_t> encoded, const std::vector<std::span<const uint8_t>>& metadata,
-                          std::optional<TDateTime> fileTime, const std::string& backupPath) {
-  // SOI and the 18-byte JFIF segment: what the comment segment replaces, or
-  // what the metadata follows.
+                          std::optional<TDateTime> fileTime, const std::string& backupPath,
+                          const std::optional<FileSnapshot>& unchangedSince) {
+  // SOI and the 18-byte JFIF segment: what the mark replaces behind a kept
+  // header, or follows.
   constexpr std::size_t kOpening = 20;
-  if ((!exifHeader.empty() || !metadata.empty()) && !opensWithJfif(encoded))
-    return WriteResult::Failed("the encoder's output does not begin with a JFIF segment");
+  static constexpr uint8_t kMarkEnd = 0;
+  if (!opensWithJfif(encoded)) return WriteResult::Failed("the encoder's output does not begin with a JFIF segment");
+  // A photo stamped before brings its mark along in neither.
+  const std::vector<uint8_t> header = WithoutStampMarks(exifHeader);
   std::vector<FilePart> parts;
-  if (!exifHeader.empty()) {
-    parts.push_back({exifHeader.data(), exifHeader.size()});
+  if (!header.empty()) {
+    parts.push_back({header.data(), header.size()});
     parts.push_back({kStampComment, kStampCommentSize});
     parts.push_back({encoded.data() + kStampCommentSize, kOpening - kStampCommentSize});
   } else {
-    parts.push_back({encoded.data(), metadata.empty() ? encoded.size() : kOpening});
+    parts.push_back({encoded.data(), kOpening});
+    parts.push_back({kStampComment, kStampCommentSize});
+    parts.push_back({&kMarkEnd, 1});
   }
-  for (std::span<const uint8_t> segment : metadata) parts.push_back({segment.data(), segment.size()});
-  if (!exifHeader.empty() || !metadata.empty()) parts.push_back({encoded.data() + kOpening, encoded.size() - kOpening});
-  return ReplaceFileParts(path, parts, {evenSecondsOf(fileTime), backupPath});
+  for (std::span<const uint8_t> segment : metadata)
+    if (!IsStampMarkSegment(segment)) parts.push_back({segment.data(), segment.size()});
+  parts.push_back({encoded.data() + kOpening, encoded.size() - kOpening});
+  return ReplaceFileParts(path, parts, {evenSecondsOf(fileTime), backupPath, unchangedSince});
 }
 
 }  // namespace tempoink
