@@ -12,6 +12,7 @@
 #include "app/document_state.h"
 #include "app/failure.h"
 #include "photoinfo/photo_format.h"
+#include "platform/file_identity.h"
 
 namespace tempoink {
 
@@ -40,6 +41,10 @@ struct LoadedPhoto {
   bool stoodUpright = false;
   int shownWidth = 0, shownHeight = 0;
   std::optional<TDateTime> fileTime;  // the file's last-write time (DOS date-time)
+  // The file as the read found it, and whether it carries the program's
+  // mark (it was stamped here before).
+  std::optional<FileSnapshot> snapshot;
+  bool marked = false;
 };
 
 // Loads the photo at path. A file that cannot be read as its extension says
