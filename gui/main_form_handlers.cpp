@@ -133,10 +133,12 @@ void TMainForm::FormActivate() {
   // "/A": the photo opened, stamped and saved over itself by the stamping
   // job; then the window closes.
   m_settings.CommentSelect = ChoiceAt<CommentChoice>(CommentSelIndex());
+  m_unattended = true;
   const bool saved = m_session->StampAndSaveOver(name);
   repaint();
   close();
-  // The run succeeds only when the stamped photo was saved.
+  // The run succeeds only when the stamped photo was saved (or it was left
+  // alone as stamped before).
   if (m_env.quit) m_env.quit(saved ? 0 : 1);
 }
 
@@ -387,6 +389,9 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
   return QMainWindow::eventFilter(watched, event);
 }
 
-void TMainForm::StatusNote(const std::string& text) { statusBar()->showMessage(QString::fromStdString(text), 8000); }
+void TMainForm::StatusNote(const std::string& text) {
+  statusBar()->showMessage(QString::fromStdString(text), 8000);
+  if (m_unattended && m_env.note) m_env.note(text);
+}
 
 }  // namespace tempoink

@@ -96,8 +96,10 @@ TEST(TheInstalledProgram, KeepsItsSettingsInTheUsersConfigurationFolder) {
   dir.write("home/.config/tempoink/Tempoink.ini",
             std::string("[File]\nSaveFileName=2\n[DateTime]\nWhen=0\n[Font]\nName=DejaVu Sans\n"));
   std::filesystem::create_directory(dir.file("out"));
+  // (A photo not stamped yet: the one above is left alone now.)
+  const std::string fresh = dir.write("home/fresh.jpg", JpegBytes(64, 48));
   const std::string stamp = "env -u XDG_CONFIG_HOME HOME=\"" + dir.file("home") + "\" \"" + prefix +
-                            "/bin/tempoink-cli\" stamp \"" + photo + "\" --out \"" + dir.file("out") + "\" > " +
+                            "/bin/tempoink-cli\" stamp \"" + fresh + "\" --out \"" + dir.file("out") + "\" > " +
                             dir.file("stamp.txt");
   EXPECT_EQ(std::system(stamp.c_str()), 0);
   EXPECT_NE(ReadAll(dir.file("stamp.txt")).find(dir.file("out/") + "2"), std::string::npos)
