@@ -9,6 +9,7 @@
 #include "app/photo_stamp.h"
 #include "app/run_folders.h"
 #include "platform/path_text.h"
+#include "platform/stop_signals.h"
 
 namespace tempoink {
 namespace {
@@ -68,7 +69,9 @@ class PhotoSession::FolderBatchView : public BatchObserver {
         StepProgress(index, BatchStep::Save));
   }
   void Breathe() override { m_session.m_view.ProcessEvents(); }
-  bool CancelRequested() override { return m_session.m_cancel; }
+  // The cancel button, a save short of space, or a stop signal (when the
+  // window has installed platform/stop_signals.h for the run).
+  bool CancelRequested() override { return m_session.m_cancel || StopSignals::Requested(); }
 
  private:
   PhotoSession& m_session;

@@ -22,6 +22,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <algorithm>
+#include <csignal>
 #include <thread>
 
 #include "app/command_line.h"
@@ -35,6 +36,7 @@
 #include "platform/ini_file.h"
 #include "platform/path_text.h"
 #include "platform/sjis.h"
+#include "platform/stop_signals.h"
 #include "platform/version.h"
 
 namespace tempoink {
@@ -274,7 +276,16 @@ void TMainForm::StampOneBtnClick() {
 void TMainForm::StampFolderBtnClick() {
   if (refused()) return;
   m_settings.CommentSelect = ChoiceAt<CommentChoice>(CommentSelIndex());
-  m_session->StampFolder();
+  int stoppedBy = 0;
+  {
+    // SIGTERM, SIGHUP or SIGINT (a shutdown, the session's end) stop the
+    // batch as its cancel button does, after the photos under way; then the
+    // program ends as they asked.
+    StopSignals stopSignals;
+    m_session->StampFolder();
+    stoppedBy = StopSignals::Signal();
+  }
+  if (stoppedBy != 0) std::raise(stoppedBy);
 }
 
 void TMainForm::RotateBtnClick(QPushButton* sender) {

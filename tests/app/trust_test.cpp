@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <map>
 
@@ -12,6 +13,7 @@
 #include "output/stamp_mark.h"
 #include "platform/file_replace.h"
 #include "platform/folder_lock.h"
+#include "platform/stop_signals.h"
 #include "tests/app/session_fixture.h"
 
 namespace tempoink {
@@ -371,6 +373,27 @@ TEST_F(Trust, RefusesARunOnAFolderAnotherRunHolds) {
   EXPECT_FALSE(std::filesystem::exists(dir.file("a.bak")));
   held.reset();
   EXPECT_TRUE(session->StampAndSaveOver(path));
+}
+
+TEST_F(Trust, StopsTheFolderBatchOnAStopSignalAsOnItsCancelButton) {
+  for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) writeJpeg(name, 32, 24);
+  std::filesystem::create_directory(dir.file("out"));
+  open(dir.file("a.jpg"));
+  ui.fileAnswers.push_back(FileDialogResult{dir.file("out/x.jpg"), 1});
+  PhotoSession::BatchResult r;
+  {
+    StopSignals stopSignals;
+    int calls = 0;
+    view.onProcessEvents = [&] {
+      if (++calls == 2) std::raise(SIGTERM);  // while the first photo is worked on
+    };
+    r = session->StampFolder();
+    EXPECT_EQ(StopSignals::Signal(), SIGTERM);
+  }
+  EXPECT_TRUE(r.cancelled);
+  EXPECT_EQ(r.processed, 1);
+  EXPECT_TRUE(std::filesystem::exists(dir.file("out/a.jpg")));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("out/b.jpg")));
 }
 
 TEST_F(Trust, NamesThePhotosTheFolderBatchLeftAlone) {
