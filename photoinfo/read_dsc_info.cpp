@@ -1,12 +1,16 @@
 #include "photoinfo/read_dsc_info.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 
+#include "photoinfo/exif_segment.h"
 #include "photoinfo/number_text.h"
 #include "photoinfo/reading_state.h"
 #include "platform/file_read.h"
@@ -95,35 +99,105 @@ DscDetection DetectDscInfo(const HeadWindow& w, bool isBmp) {
   return {s.record, s.exifHeaderSize, s.orientationAt, s.bigEndian};
 }
 
-TDscData ReadDscInfo(const std::string& path, std::vector<uint8_t>* exifHeader, ExifOrientationField* orientation) {
+namespace {
+
+constexpr uint8_t kSos = 0xDA, kEoi = 0xD9;
+// The header segments of any photo end well within this; an Exif segment
+// further in is not looked for.
+constexpr std::size_t kHeadLimit = std::size_t{16} << 20;
+constexpr std::size_t kFirstHeadRead = std::size_t{64} << 10;
+
+// Whether the bytes read hold every header segment, up to the picture data
+// (or up to bytes that are no segment, where nothing more can be found).
+bool headComplete(std::span<const uint8_t> b) {
+  std::size_t at = 2;
+  for (;;) {
+    if (b.size() < 4 || at > b.size() - 4) return false;
+    if (b[at] != 0xFF) return true;
+    const uint8_t marker = b[at + 1];
+    if (marker == 0xFF) {  // a fill byte
+      ++at;
+      continue;
+    }
+    if (marker == kSos || marker == kEoi) return true;
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+      at += 2;
+      continue;
+    }
+    const std::size_t length = static_cast<std::size_t>(b[at + 2]) << 8 | b[at + 3];
+    if (length < 2) return true;
+    if (length > b.size() - at - 2) return false;
+    at += 2 + length;
+  }
+}
+
+// The file's first bytes, as many as its header segments take (bounded).
+std::vector<uint8_t> readHead(std::FILE* f) {
+  std::vector<uint8_t> head;
+  std::size_t want = kFirstHeadRead;
+  for (;;) {
+    const std::size_t had = head.size();
+    head.resize(want);
+    const std::size_t got = std::fread(head.data() + had, 1, want - had, f);
+    head.resize(had + got);
+    if (got < want - had || headComplete(head) || want >= kHeadLimit) return head;
+    want = std::min(want * 2, kHeadLimit);
+  }
+}
+
+// The whole read over the window and the header segments, once the bytes
+// are in memory. `fileSize`: how long the file is.
+TDscData readFromHead(const std::string& path, std::span<const uint8_t> head, std::size_t fileSize,
+                      std::vector<uint8_t>* exifHeader, ExifOrientationField* orientation) {
   if (exifHeader) exifHeader->clear();
   if (orientation) *orientation = {};
-  std::vector<uint8_t> head(static_cast<std::size_t>(HeadWindow::kSize));
-  std::size_t got = 0;
-  {
-    FilePtr f = openForReading(path);
-    got = std::fread(head.data(), 1, head.size(), f.get());
-    if (std::ferror(f.get())) throw DscReadError(path + ": " + std::strerror(errno));
-  }
-  HeadWindow window(head.data(), got);
-  DscDetection found = DetectDscInfo(window, HasBmpExtension(path));
+  const HeadWindow window(head.data(), head.size());
+  const bool bmp = HasBmpExtension(path);
+  const DscDetection found = DetectDscInfo(window, bmp);
   TDscData record = found.data;
-
-  if (found.exifHeaderSize >= 0) {
-    // The header is kept for saving, which writes it in front of the stamped
-    // photo; a short file is an error, never a partial header.
-    std::vector<uint8_t> copy(static_cast<std::size_t>(found.exifHeaderSize));
-    FilePtr f = openForReading(path);
-    if (std::fread(copy.data(), 1, copy.size(), f.get()) != copy.size())
-      throw DscReadError(path + ": the Exif segment runs past the end of the file");
-    if (exifHeader) *exifHeader = std::move(copy);
-    // Only a value inside the copy can be set there.
-    if (orientation && found.orientationAt >= 0 && found.orientationAt + 2 <= found.exifHeaderSize)
-      *orientation = {found.orientationAt, found.bigEndian};
+  // The header is kept for saving, which writes it in front of the stamped
+  // photo; a short file is an error, never a partial header.
+  if (found.exifHeaderSize >= 0 && static_cast<uint64_t>(found.exifHeaderSize) > fileSize)
+    throw DscReadError(path + ": the Exif segment runs past the end of the file");
+  // The Exif segment is looked for wherever it stands among the header
+  // segments: its orientation always counts, and its date where the window
+  // could not see it.
+  if (!bmp && window.bytesRead() > 0) {
+    if (std::optional<JpegExif> exif = ReadJpegExif(head)) {
+      record = MendWithExif(record, exif->read);
+      if (exifHeader) *exifHeader = std::move(exif->header);
+      if (orientation && exif->read.orientationAt >= 0) *orientation = {exif->read.orientationAt, exif->read.bigEndian};
+    }
   }
   if (UsesFileTime(record.Kind)) record.ShotDate = FileDosDateTime(path).value_or(0);
   record.KindText = DscKindTexts[record.Kind];
   return record;
+}
+
+}  // namespace
+
+TDscData ReadDscInfo(const std::string& path, std::vector<uint8_t>* exifHeader, ExifOrientationField* orientation) {
+  std::vector<uint8_t> head;
+  std::size_t fileSize = 0;
+  {
+    FilePtr f = openForReading(path);
+    // The window alone for a bitmap; the header segments for a photo.
+    if (HasBmpExtension(path)) {
+      head.resize(static_cast<std::size_t>(HeadWindow::kSize));
+      head.resize(std::fread(head.data(), 1, head.size(), f.get()));
+    } else {
+      head = readHead(f.get());
+    }
+    if (std::ferror(f.get())) throw DscReadError(path + ": " + std::strerror(errno));
+    struct stat st {};
+    fileSize = ::fstat(::fileno(f.get()), &st) == 0 ? static_cast<std::size_t>(st.st_size) : head.size();
+  }
+  return readFromHead(path, head, fileSize, exifHeader, orientation);
+}
+
+TDscData ReadDscInfo(const std::string& path, std::span<const uint8_t> file, std::vector<uint8_t>* exifHeader,
+                     ExifOrientationField* orientation) {
+  return readFromHead(path, file, file.size(), exifHeader, orientation);
 }
 
 }  // namespace tempoink
