@@ -13,6 +13,13 @@
 
 namespace tempoink {
 
+// The source's quantisation tables, as they stand once every scan is read,
+// cannot quantise (a table redefined between scans with a zero in it).
+class JpegTablesError : public JpegError {
+ public:
+  using JpegError::JpegError;
+};
+
 // A rectangle of the picture, in pixels.
 struct JpegRect {
   int x = 0, y = 0, width = 0, height = 0;
@@ -28,7 +35,8 @@ JpegRect AlignToMcus(const JpegRect& r, const JpegLayout& layout);
 // coefficients. An empty region re-encodes nothing. `sourceRead`, when
 // given, is called once the source's bytes are no longer needed (its
 // coefficients are read), so they can be let go before the new stream is
-// written. Throws JpegError (also for a source that is not 3-component YCbCr).
+// written. Throws JpegError (also for a source that is not 3-component YCbCr,
+// and for damaged scan data), JpegTablesError for tables an encoder cannot use.
 EncodedJpeg RestampRegion(std::span<const uint8_t> jpeg, const JpegRect& region,
                           const std::function<void(Bitmap&)>& change, const std::function<void()>& sourceRead = {});
 
