@@ -8,7 +8,7 @@
 
 #include "app/long_path_name.h"
 #include "output/rotation.h"
-#include "photoinfo/jpeg_metadata.h"
+#include "photoinfo/jpeg_extras.h"
 #include "photoinfo/read_dsc_info.h"
 #include "photoinfo/shooting_info.h"
 #include "platform/bmp_file.h"
@@ -27,7 +27,8 @@ struct LoadedPhoto {
   TDscData record;
   std::vector<uint8_t> exifHeader;
   ExifOrientationField orientationField;
-  std::vector<MetadataSegment> metadata;
+  JpegExtras extras;
+  ChromaSampling sampling = ChromaSampling::Other;
   std::shared_ptr<JpegImage> jpeg;
   int32_t quality = 100;
   bool stoodUpright = false;
@@ -79,7 +80,8 @@ bool PhotoSession::LoadPhoto(const std::string& path) {
   // data that is missing or wrong is a file that cannot be read, never a
   // photo with a grey part to stamp; anything else goes to the general box.
   try {
-    next.record = ReadDscInfo(path, &next.exifHeader, &next.orientationField);
+    next.record = next.jpeg ? ReadDscInfo(path, next.jpeg->Bytes(), &next.exifHeader, &next.orientationField)
+                            : ReadDscInfo(path, &next.exifHeader, &next.orientationField);
     next.shownWidth = next.bitmap.Width(), next.shownHeight = next.bitmap.Height();
     if (next.jpeg) {
       const JpegImage& image = *next.jpeg;
@@ -100,7 +102,8 @@ bool PhotoSession::LoadPhoto(const std::string& path) {
       }
       const int64_t raw = static_cast<int64_t>(image.Width()) * image.Height() * 3;
       next.quality = EstimateSourceQuality(raw, static_cast<int64_t>(image.FileSize()), next.record);
-      next.metadata = CollectMetadata(image.Bytes());
+      next.extras = CollectJpegExtras(image.Bytes());
+      next.sampling = image.Layout().sampling;
     }
   } catch (const JpegError&) {
     showLoadFailure(path);
@@ -118,7 +121,8 @@ bool PhotoSession::LoadPhoto(const std::string& path) {
 
   doc.CurrentDscData = std::move(next.record);
   doc.ExifHeader = std::move(next.exifHeader);
-  doc.Metadata = std::move(next.metadata);
+  doc.Extras = std::move(next.extras);
+  doc.SourceSampling = next.sampling;
   doc.StoredOrientation =
       doc.CurrentDscData.Orientation >= 1 && doc.CurrentDscData.Orientation <= 8 ? doc.CurrentDscData.Orientation : 1;
   doc.OrientationField = next.orientationField;

@@ -18,6 +18,7 @@
 #include "app/save_ledger.h"
 #include "app/session_view.h"
 #include "app/settings.h"
+#include "output/jpeg_save_metadata.h"
 #include "platform/jpeg_codec.h"
 #include "platform/ui_seam.h"
 
@@ -31,11 +32,11 @@ struct PreparedSave {
   int64_t bmpNeed = 0;  // free bytes an uncompressed save asks for
   std::vector<uint8_t> bmpBytes;
   std::optional<EncodedJpeg> jpeg;
-  std::vector<uint8_t> header;  // the Exif header kept, or empty
-  std::vector<std::vector<uint8_t>> metadata;
+  // The Exif header, the other segments and the trailer written around it.
+  JpegSaveMetadata metadata;
   std::optional<TDateTime> fileTime;
   // Said on the status bar when the save is written (a lossless save that
-  // fell back to the usual one).
+  // fell back to the usual one, what could not be kept), sentences joined.
   std::string note;
 };
 
@@ -168,8 +169,9 @@ class PhotoSession {
   int runParallelBatch(const std::string& source, const std::string& destination, BatchResult& result);
   void commitBatchPhoto(int i, BatchPhoto& photo, const std::string& destination, BatchResult& result);
   // The Exif header and metadata of a JPEG save, with the orientation they
-  // give set to `orientation` (0: as they are).
-  void keepMetadata(PreparedSave& save, int orientation) const;
+  // give set to `orientation` (0: as they are), for pixels that stand to
+  // the stored ones as `pixelTransform` says.
+  void keepMetadata(PreparedSave& save, int orientation, int pixelTransform) const;
   void ensurePixels();
   bool prepareLossless(PreparedSave& save);
   // The save dialog as saving under a name and the folder batch open it.
@@ -196,8 +198,14 @@ inline constexpr const char* kNoDiskSpace = "ディスク容量に余裕が有�
 inline constexpr const char* kCannotSave = " を保存できませんでした";
 inline constexpr const char* kBackupKept = " の元の画像を次の名前で残しました: ";
 inline constexpr const char* kLosslessNotColour = "カラーのJPEGではないため通常の保存をしました";
+inline constexpr const char* kLosslessGrey = "グレースケールのJPEGのため通常の保存をしました";
+inline constexpr const char* kLosslessRgb = "RGBのJPEGのため通常の保存をしました";
+inline constexpr const char* kLosslessCmyk = "CMYKのJPEGのため通常の保存をしました";
+inline constexpr const char* kLosslessDamaged = "画像データが壊れているため通常の保存をしました";
 inline constexpr const char* kLosslessNoOrientation = "回転情報を記録できないため通常の保存をしました";
 inline constexpr const char* kLosslessTables = "量子化テーブルが使えないため通常の保存をしました";
+inline constexpr const char* kThumbnailDropped = "回転したサムネイルがExifに収まらないためサムネイルを外しました";
+inline constexpr const char* kMpfDropped = "マルチピクチャの索引が画像と合わないため索引を外しました";
 inline constexpr const char* kSaveFilter = "JPEG File (*.jpg,*.jpeg)|*.jpg;*.jpeg|BMP File (*.bmp)|*.bmp";
 }  // namespace msg
 

@@ -5,10 +5,10 @@
 
 #include "app/long_path_name.h"
 #include "app/photo_session.h"
+#include "output/jpeg_save_metadata.h"
 #include "output/output_names.h"
 #include "output/rotation.h"
 #include "output/save_file.h"
-#include "photoinfo/jpeg_metadata.h"
 #include "platform/bmp_file.h"
 #include "platform/file_identity.h"
 #include "platform/jpeg_codec.h"
@@ -20,6 +20,23 @@ namespace {
 
 SaveNameOptions nameOptions(const AppSettings& s) {
   return {s.FileSaveFileName, s.FileSaveFileExtention, s.FileYyyy, s.JpegQuality};
+}
+
+void addNote(PreparedSave& save, const std::string& text) { save.note += (save.note.empty() ? "" : "。") + text; }
+
+// Why a lossless save cannot re-encode blocks of a photo of these colours.
+const char* colourNote(JpegColour colour) {
+  switch (colour) {
+    case JpegColour::Grey:
+      return msg::kLosslessGrey;
+    case JpegColour::Rgb:
+      return msg::kLosslessRgb;
+    case JpegColour::Cmyk:
+    case JpegColour::Ycck:
+      return msg::kLosslessCmyk;
+    default:
+      return msg::kLosslessNotColour;
+  }
 }
 
 }  // namespace
@@ -67,9 +84,11 @@ PreparedSave PhotoSession::PrepareSave() {
     } else if (!(losslessSave() && prepareLossless(save))) {
       ensurePixels();
       save.jpeg =
-          EncodeJpegBuffer(doc.WorkBitmap, JpegQualityFor(settings.JpegQuality, doc.SourceQuality).value_or(100));
-      // Pixels stood upright at loading: the kept header and XMP say so.
-      keepMetadata(save, doc.StoodUpright ? 1 : 0);
+          EncodeJpegBuffer(doc.WorkBitmap, JpegQualityFor(settings.JpegQuality, doc.SourceQuality).value_or(100),
+                           SaveChromaSampling(settings.JpegQuality, doc.SourceSampling));
+      // Pixels stood upright at loading: the kept header and XMP say so; and
+      // they follow the pixels' turns.
+      keepMetadata(save, doc.StoodUpright ? 1 : 0, doc.ShownFromStored());
     }
     save.encoded = true;
   } catch (const std::exception&) {
@@ -78,19 +97,12 @@ PreparedSave PhotoSession::PrepareSave() {
   return save;
 }
 
-void PhotoSession::keepMetadata(PreparedSave& save, int orientation) const {
-  if (doc.CurrentDscData.Kind == kKindExif && settings.FileExifHeaderRestore) save.header = doc.ExifHeader;
-  if (orientation != 0 && doc.OrientationField.offset >= 0 && !save.header.empty())
-    SetExifOrientation(save.header, static_cast<std::size_t>(doc.OrientationField.offset),
-                       doc.OrientationField.bigEndian, orientation);
-  // A JPEG source's colour profile, XMP and IPTC, except what the kept Exif
-  // header holds already (segments before the Exif segment).
-  if (!settings.PhotoKeepMetadata || doc.IsBmp) return;
-  for (const MetadataSegment& segment : doc.Metadata) {
-    if (segment.offset < save.header.size()) continue;
-    save.metadata.push_back(segment.bytes);
-    if (orientation != 0 && segment.kind == MetadataKind::Xmp) SetXmpOrientation(save.metadata.back(), orientation);
-  }
+void PhotoSession::keepMetadata(PreparedSave& save, int orientation, int pixelTransform) const {
+  const JpegSaveOptions options{settings.FileExifHeaderRestore, settings.PhotoKeepMetadata && !doc.IsBmp, orientation,
+                                pixelTransform};
+  save.metadata = PlanJpegSaveMetadata(doc.ExifHeader, doc.OrientationField, doc.Extras, options);
+  if (save.metadata.thumbnailDropped) addNote(save, msg::kThumbnailDropped);
+  if (save.metadata.mpfDropped) addNote(save, msg::kMpfDropped);
 }
 
 void PhotoSession::ensurePixels() {
@@ -118,13 +130,12 @@ bool PhotoSession::prepareLossless(PreparedSave& save) {
   const std::span<const uint8_t> source = held->Bytes();
   const JpegLayout layout = held->Layout();  // a copy: the stream may go before the last use
   if (!layout.ycbcr || !layout.tablesUsable) {
-    save.note = layout.ycbcr ? msg::kLosslessTables : msg::kLosslessNotColour;
+    addNote(save, layout.ycbcr ? msg::kLosslessTables : colourNote(layout.colour));
     doc.SourceJpeg = held;  // the usual save decodes it
     return false;
   }
   const int shownFromStored = doc.ShownFromStored();
-  const bool headerKept =
-      doc.CurrentDscData.Kind == kKindExif && settings.FileExifHeaderRestore && !doc.ExifHeader.empty();
+  const bool headerKept = settings.FileExifHeaderRestore && !doc.ExifHeader.empty();
   const bool canSetTag = headerKept && doc.OrientationField.offset >= 0;
   // The tag to write: how viewers are to show the stored pixels. Followed at
   // loading, it is how the photo was shown here. Ignored, the kept tag goes
@@ -134,7 +145,7 @@ bool PhotoSession::prepareLossless(PreparedSave& save) {
   if (!doc.StoodUpright) tag = headerKept ? ComposeOrientation(doc.Turns, doc.StoredOrientation) : doc.Turns;
   const bool changesTag = headerKept ? tag != doc.StoredOrientation : tag != 1;
   if (changesTag && !canSetTag) {
-    save.note = msg::kLosslessNoOrientation;
+    addNote(save, msg::kLosslessNoOrientation);
     doc.SourceJpeg = held;
     return false;
   }
@@ -168,15 +179,16 @@ bool PhotoSession::prepareLossless(PreparedSave& save) {
           coefficientsRead = true;
           if (!KeepSourceCopy) held.reset();
         });
-  } catch (const JpegError&) {
-    // A photo that loaded is refused here only for its tables as they stand
-    // after the last scan (one may be redefined between scans).
+  } catch (const JpegError& e) {
+    // A photo that loaded is refused here for its tables as they stand after
+    // the last scan (one may be redefined between scans), or for scan data
+    // the loader did not decode.
     if (coefficientsRead) throw;
-    save.note = msg::kLosslessTables;
+    addNote(save, dynamic_cast<const JpegTablesError*>(&e) ? msg::kLosslessTables : msg::kLosslessDamaged);
     doc.SourceJpeg = held;
     return false;
   }
-  keepMetadata(save, canSetTag ? tag : 0);
+  keepMetadata(save, canSetTag ? tag : 0, 1);
   return true;
 }
 
@@ -193,8 +205,7 @@ PhotoSession::WriteResult PhotoSession::writePrepared(const std::string& path, c
       }
       return written(WriteOutputFile(path, save.bmpBytes, save.fileTime, backup));
     }
-    std::vector<std::span<const uint8_t>> metadata(save.metadata.begin(), save.metadata.end());
-    return written(WriteJpegFile(path, save.header, save.jpeg->bytes(), metadata, save.fileTime, backup));
+    return written(WriteJpegFile(path, save.metadata, save.jpeg->bytes(), save.fileTime, backup));
   } catch (const std::exception&) {
     return WriteResult::Failed;
   }

@@ -43,6 +43,11 @@ std::optional<int> JpegQualityFor(int jpegQuality, int sourceQuality) {
   }
 }
 
+ChromaSampling SaveChromaSampling(int jpegQuality, ChromaSampling source) {
+  if (source != ChromaSampling::Other) return source;
+  return jpegQuality == 3 ? ChromaSampling::S444 : ChromaSampling::S420;
+}
+
 bool SaveExtensionFits(const std::string& path, int jpegQuality) {
   const std::string ext = lowerExtension(path);
   if (jpegQuality == 4) return ext == ".bmp";
@@ -50,12 +55,6 @@ bool SaveExtensionFits(const std::string& path, int jpegQuality) {
 }
 
 namespace {
-
-void checkJfifOpening(std::span<const uint8_t> encoded) {
-  static const uint8_t kJfifOpening[] = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0x00};
-  if (encoded.size() < 20 || std::memcmp(encoded.data(), kJfifOpening, sizeof kJfifOpening) != 0)
-    throw std::runtime_error("the encoder's output does not begin with a JFIF segment");
-}
 
 std::optional<int64_t> evenSecondsOf(std::optional<TDateTime> fileTime) {
   if (!fileTime) return std::nullopt;
@@ -80,21 +79,16 @@ bool WriteOutputFile(const std::string& path, std::span<const uint8_t> bytes, st
 bool WriteJpegFile(const std::string& path, std::span<const uint8_t> exifHeader, std::span<const uint8_t> encoded,
                    const std::vector<std::span<const uint8_t>>& metadata, std::optional<TDateTime> fileTime,
                    const std::string& backupPath) {
-  // SOI and the 18-byte JFIF segment: what the comment segment replaces, or
-  // what the metadata follows.
-  constexpr std::size_t kOpening = 20;
-  if (!exifHeader.empty() || !metadata.empty()) checkJfifOpening(encoded);
-  std::vector<FilePart> parts;
-  if (!exifHeader.empty()) {
-    parts.push_back({exifHeader.data(), exifHeader.size()});
-    parts.push_back({kStampComment, kStampCommentSize});
-    parts.push_back({encoded.data() + kStampCommentSize, kOpening - kStampCommentSize});
-  } else {
-    parts.push_back({encoded.data(), metadata.empty() ? encoded.size() : kOpening});
-  }
-  for (std::span<const uint8_t> segment : metadata) parts.push_back({segment.data(), segment.size()});
-  if (!exifHeader.empty() || !metadata.empty()) parts.push_back({encoded.data() + kOpening, encoded.size() - kOpening});
-  return ReplaceFileParts(path, parts, {evenSecondsOf(fileTime), backupPath});
+  JpegSaveMetadata m;
+  m.header.assign(exifHeader.begin(), exifHeader.end());
+  for (std::span<const uint8_t> segment : metadata) m.segments.emplace_back(segment.begin(), segment.end());
+  return WriteJpegFile(path, m, encoded, fileTime, backupPath);
+}
+
+bool WriteJpegFile(const std::string& path, const JpegSaveMetadata& metadata, std::span<const uint8_t> encoded,
+                   std::optional<TDateTime> fileTime, const std::string& backupPath) {
+  const ComposedJpeg composed = ComposeJpegFile(metadata, encoded);
+  return ReplaceFileParts(path, composed.parts, {evenSecondsOf(fileTime), backupPath});
 }
 
 }  // namespace tempoink

@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "output/jpeg_save_metadata.h"
 #include "platform/bitmap.h"
 #include "platform/date_time.h"
+#include "platform/jpeg_codec.h"
 
 namespace tempoink {
 
@@ -20,6 +22,12 @@ inline constexpr std::size_t kStampCommentSize = 19;
 
 // Quality for JPEG.Quality 0..3 (0 = the source's own); nothing for 4 (BMP).
 std::optional<int> JpegQualityFor(int jpegQuality, int sourceQuality);
+
+// The chroma sampling of a JPEG save (JPEG.Quality 0..3): a YCbCr JPEG
+// source keeps its own (4:2:0, 4:2:2, 4:4:0, 4:4:4 or 4:1:1); any other
+// source (a bitmap, a grey, RGB or CMYK JPEG, another sampling: `source`
+// Other) is saved 4:4:4 at the highest quality (3) and 4:2:0 below it.
+ChromaSampling SaveChromaSampling(int jpegQuality, ChromaSampling source);
 
 // The extension of path fits the output: ".bmp" for 4, ".jp*" otherwise.
 bool SaveExtensionFits(const std::string& path, int jpegQuality);
@@ -34,6 +42,10 @@ bool SaveExtensionFits(const std::string& path, int jpegQuality);
 bool WriteJpegFile(const std::string& path, std::span<const uint8_t> exifHeader, std::span<const uint8_t> encoded,
                    const std::vector<std::span<const uint8_t>>& metadata, std::optional<TDateTime> fileTime,
                    const std::string& backupPath = {});
+// Writes a JPEG save with everything the source carries, laid out as
+// ComposeJpegFile lays it out (output/jpeg_save_metadata.h).
+bool WriteJpegFile(const std::string& path, const JpegSaveMetadata& metadata, std::span<const uint8_t> encoded,
+                   std::optional<TDateTime> fileTime, const std::string& backupPath = {});
 
 // Free bytes of the file system that holds folder; -1 when there is none.
 int64_t FreeSpace(const std::string& folder);

@@ -105,7 +105,6 @@ constexpr uint8_t kSos = 0xDA, kEoi = 0xD9;
 // The header segments of any photo end well within this; an Exif segment
 // further in is not looked for.
 constexpr std::size_t kHeadLimit = std::size_t{16} << 20;
-constexpr std::size_t kFirstHeadRead = std::size_t{64} << 10;
 
 // Whether the bytes read hold every header segment, up to the picture data
 // (or up to bytes that are no segment, where nothing more can be found).
@@ -131,17 +130,19 @@ bool headComplete(std::span<const uint8_t> b) {
   }
 }
 
-// The file's first bytes, as many as its header segments take (bounded).
+// The file's first bytes: the window, and more only where the Exif segment
+// is not among the segments read so far and more header segments follow
+// (bounded).
 std::vector<uint8_t> readHead(std::FILE* f) {
   std::vector<uint8_t> head;
-  std::size_t want = kFirstHeadRead;
+  std::size_t want = static_cast<std::size_t>(HeadWindow::kSize);
   for (;;) {
     const std::size_t had = head.size();
     head.resize(want);
     const std::size_t got = std::fread(head.data() + had, 1, want - had, f);
     head.resize(had + got);
-    if (got < want - had || headComplete(head) || want >= kHeadLimit) return head;
-    want = std::min(want * 2, kHeadLimit);
+    if (got < want - had || FindExifSegment(head) || headComplete(head) || want >= kHeadLimit) return head;
+    want = std::min(want * 4, kHeadLimit);
   }
 }
 

@@ -182,15 +182,43 @@ TEST_F(LosslessSave, RecordsATurnInTheTagOrFallsBackWithoutOne) {
   EXPECT_EQ(view.notes[0], "回転情報を記録できないため通常の保存をしました");
 }
 
-TEST_F(LosslessSave, FallsBackForAGreyscalePhoto) {
-  const std::string path = dir.write("g.jpg", ReadAll(std::string(TEMPOINK_TEST_DATA) + "/lossless/grey.jpg"));
+struct FallbackCase {
+  const char* name;
+  const char* file;  // under tests/data
+  bool headless;     // no view: the pixels are not decoded before the save
+  const char* note;
+  bool saved;
+};
+
+class ALosslessFallback : public LosslessSave, public ::testing::WithParamInterface<FallbackCase> {};
+
+TEST_P(ALosslessFallback, NamesTheRealReason) {
+  const FallbackCase& c = GetParam();
+  session->KeepSourceCopy = session->DecodePixels = !c.headless;
+  const std::string path = dir.write("p.jpg", ReadAll(std::string(TEMPOINK_TEST_DATA) + "/" + c.file));
   open(path);
+  ASSERT_TRUE(session->doc.Loaded);
   session->StampOneBtnClick();
   session->SaveImage(dir.file("out.jpg"));
-  EXPECT_FALSE(session->LastSaveFailed());
-  EXPECT_EQ(view.notes, std::vector<std::string>{"カラーのJPEGではないため通常の保存をしました"});
-  EXPECT_NO_THROW(decodeFile(dir.file("out.jpg")));
+  EXPECT_EQ(view.notes, std::vector<std::string>{c.note});
+  EXPECT_EQ(session->LastSaveFailed(), !c.saved);
+  if (c.saved) {
+    EXPECT_NO_THROW(decodeFile(dir.file("out.jpg")));
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Sources, ALosslessFallback,
+                         ::testing::Values(FallbackCase{"Greyscale", "lossless/grey.jpg", false,
+                                                        "グレースケールのJPEGのため通常の保存をしました", true},
+                                           FallbackCase{"Rgb", "metadata/rgb.jpg", false,
+                                                        "RGBのJPEGのため通常の保存をしました", true},
+                                           FallbackCase{"Cmyk", "metadata/cmyk-adobe.jpg", false,
+                                                        "CMYKのJPEGのため通常の保存をしました", true},
+                                           // Damaged scan data that only the save reads: it says why, and then
+                                           // the usual save cannot decode it either.
+                                           FallbackCase{"DamagedData", "damaged/bad-huffman-code.jpg", true,
+                                                        "画像データが壊れているため通常の保存をしました", false}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST_F(LosslessSave, FallsBackForQuantisationTablesAnEncoderCannotUse) {
   // Unusable in the header, and made unusable by a table read after the
