@@ -74,16 +74,24 @@ JpegColour colourOf(const jpeg_decompress_struct& cinfo) {
   }
 }
 
+// The luminance's sampling factors, over chroma at 1 x 1, of each sampling
+// the encoder writes.
+struct LumaFactors {
+  ChromaSampling sampling;
+  int h, v;
+};
+constexpr LumaFactors kLumaFactors[] = {{ChromaSampling::S420, 2, 2},
+                                        {ChromaSampling::S422, 2, 1},
+                                        {ChromaSampling::S440, 1, 2},
+                                        {ChromaSampling::S444, 1, 1},
+                                        {ChromaSampling::S411, 4, 1}};
+
 ChromaSampling samplingOf(const jpeg_decompress_struct& cinfo) {
   const jpeg_component_info* c = cinfo.comp_info;
   for (int ci = 1; ci < 3; ++ci)
     if (c[ci].h_samp_factor != 1 || c[ci].v_samp_factor != 1) return ChromaSampling::Other;
-  const int h = c[0].h_samp_factor, v = c[0].v_samp_factor;
-  if (h == 2 && v == 2) return ChromaSampling::S420;
-  if (h == 2 && v == 1) return ChromaSampling::S422;
-  if (h == 1 && v == 2) return ChromaSampling::S440;
-  if (h == 1 && v == 1) return ChromaSampling::S444;
-  if (h == 4 && v == 1) return ChromaSampling::S411;
+  for (const LumaFactors& f : kLumaFactors)
+    if (c[0].h_samp_factor == f.h && c[0].v_samp_factor == f.v) return f.sampling;
   return ChromaSampling::Other;
 }
 
@@ -190,24 +198,12 @@ bool encodeInto(const Bitmap& bitmap, int quality, ChromaSampling sampling, Enco
   cinfo.in_color_space = JCS_EXT_BGR;
   jpeg_set_defaults(&cinfo);
   jpeg_set_quality(&cinfo, quality, TRUE);
-  // The luminance's sampling factors over chroma at 1 x 1 (the defaults).
-  switch (sampling) {
-    case ChromaSampling::S444:
-      cinfo.comp_info[0].h_samp_factor = 1, cinfo.comp_info[0].v_samp_factor = 1;
-      break;
-    case ChromaSampling::S422:
-      cinfo.comp_info[0].h_samp_factor = 2, cinfo.comp_info[0].v_samp_factor = 1;
-      break;
-    case ChromaSampling::S440:
-      cinfo.comp_info[0].h_samp_factor = 1, cinfo.comp_info[0].v_samp_factor = 2;
-      break;
-    case ChromaSampling::S411:
-      cinfo.comp_info[0].h_samp_factor = 4, cinfo.comp_info[0].v_samp_factor = 1;
-      break;
-    case ChromaSampling::S420:
-    case ChromaSampling::Other:
-      cinfo.comp_info[0].h_samp_factor = 2, cinfo.comp_info[0].v_samp_factor = 2;
-      break;
+  // Chroma stays at 1 x 1, as the defaults have it; Other is the library's
+  // own 4:2:0.
+  for (const LumaFactors& f : kLumaFactors) {
+    if (f.sampling != (sampling == ChromaSampling::Other ? ChromaSampling::S420 : sampling)) continue;
+    cinfo.comp_info[0].h_samp_factor = f.h;
+    cinfo.comp_info[0].v_samp_factor = f.v;
   }
   jpeg_start_compress(&cinfo, TRUE);
   while (cinfo.next_scanline < cinfo.image_height) {

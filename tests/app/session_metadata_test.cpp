@@ -8,16 +8,12 @@
 #include "photoinfo/jpeg_extras.h"
 #include "tests/app/session_fixture.h"
 #include "tests/support/exiftool.h"
+#include "tests/support/test_files.h"
 
 namespace tempoink {
 namespace {
 
 using namespace test;
-
-std::vector<uint8_t> bytesOf(const std::string& path) {
-  const std::string s = ReadAll(path);
-  return std::vector<uint8_t>(s.begin(), s.end());
-}
 
 std::string metadataFixture(const std::string& name) { return std::string(TEMPOINK_TEST_DATA) + "/metadata/" + name; }
 
@@ -42,7 +38,7 @@ class KeptMetadata : public SessionTest {
   }
   // Opens a copy of the file, stamps it and saves it; the saved path.
   std::string stampAndSave(const std::string& source, const std::string& out = "out.jpg") {
-    open(dir.write(std::filesystem::path(source).filename().string(), bytesOf(source)));
+    open(dir.write(std::filesystem::path(source).filename().string(), FileBytes(source)));
     EXPECT_TRUE(session->doc.Loaded) << source;
     session->StampOneBtnClick();
     session->SaveImage(dir.file(out));
@@ -102,7 +98,7 @@ TEST_P(AnUndatedExifPhoto, KeepsItsWholeExifSegment) {
   const std::string source = GetParam();
   const std::string out = stampAndSave(source);
   EXPECT_EQ(view.panels[7], "Ex-ND");
-  const std::vector<uint8_t> in = bytesOf(source), saved = bytesOf(out);
+  const std::vector<uint8_t> in = FileBytes(source), saved = FileBytes(out);
   const std::optional<JpegSegment> a = FindExifSegment(in), b = FindExifSegment(saved);
   ASSERT_TRUE(a && b);
   EXPECT_TRUE(std::equal(in.begin() + static_cast<std::ptrdiff_t>(a->offset),
@@ -136,7 +132,7 @@ TEST_P(ASavedSampling, IsTheSourcesOrChosenByQuality) {
   const std::string source = *c.source ? std::string(TEMPOINK_TEST_DATA) + "/" + c.source
                                        : dir.write("picture.bmp", BmpBytes(GradientBitmap(41, 35)));
   const std::string out = stampAndSave(source);
-  EXPECT_EQ(ReadJpegLayout(bytesOf(out)).sampling, c.expected);
+  EXPECT_EQ(ReadJpegLayout(FileBytes(out)).sampling, c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, ASavedSampling,
@@ -171,7 +167,7 @@ TEST_F(KeptMetadata, AMotionPhotosVideoAndAMultiPictureFilesSecondPictureAreKept
   for (const bool lossless : {false, true}) {
     settings.JpegLossless = lossless;
     const std::string motion = stampAndSave(metadataFixture("motion-photo.jpg"), "motion.jpg");
-    const std::vector<uint8_t> in = bytesOf(metadataFixture("motion-photo.jpg")), out = bytesOf(motion);
+    const std::vector<uint8_t> in = FileBytes(metadataFixture("motion-photo.jpg")), out = FileBytes(motion);
     const std::size_t video = CollectJpegExtras(in).trailer->size();
     EXPECT_TRUE(std::equal(in.end() - static_cast<std::ptrdiff_t>(video), in.end(),
                            out.end() - static_cast<std::ptrdiff_t>(video)));
@@ -215,7 +211,7 @@ TEST_P(EverySamplePhoto, KeepsEveryExifGpsIptcXmpProfileAndMakerTagOfItsSource) 
   std::filesystem::create_directory(dir.file("out"));
   for (const auto& p : samples) {
     const std::string name = p.filename().string();
-    sources.push_back(dir.write(name, bytesOf(p.string())));
+    sources.push_back(dir.write(name, FileBytes(p.string())));
     outputs.push_back(stampAndSave(p.string(), "out/" + name));
   }
   std::map<std::string, QJsonObject> before = ExiftoolTags(sources), after = ExiftoolTags(outputs);

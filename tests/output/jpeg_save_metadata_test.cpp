@@ -8,21 +8,12 @@
 #include "platform/jpeg_codec.h"
 #include "tests/support/byte_builder.h"
 #include "tests/support/photo_fixtures.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/test_files.h"
 
 namespace tempoink {
 namespace {
 
 using namespace test;
-
-std::vector<uint8_t> fileAt(const std::string& path) {
-  const std::string s = ReadAll(path);
-  return std::vector<uint8_t>(s.begin(), s.end());
-}
-std::vector<uint8_t> sample(const std::string& name) {
-  return fileAt(std::string(TEMPOINK_SAMPLE_PHOTOS) + "/" + name);
-}
-std::vector<uint8_t> data(const std::string& name) { return fileAt(std::string(TEMPOINK_TEST_DATA) + "/" + name); }
 
 std::vector<uint8_t> slice(const std::vector<uint8_t>& b, std::size_t from, std::size_t to) {
   return std::vector<uint8_t>(b.begin() + static_cast<std::ptrdiff_t>(from),
@@ -109,7 +100,7 @@ TEST_F(AJpegSave, KeepsTheHeaderTrueToATurnedPicture) {
 }
 
 TEST_F(AJpegSave, RewritesTheMultiPictureIndexForTheNewPlaces) {
-  const Source s = read(data("metadata/mpf-two-pictures.jpg"));
+  const Source s = read(TestData("metadata/mpf-two-pictures.jpg"));
   const std::vector<uint8_t> second = slice(s.bytes, s.extras.pictureEnd, s.bytes.size());
   const std::vector<uint8_t> out = save(s, {}, encoded);
   const JpegExtras again = CollectJpegExtras(out);
@@ -128,7 +119,7 @@ TEST_F(AJpegSave, RewritesTheMultiPictureIndexForTheNewPlaces) {
 }
 
 TEST_F(AJpegSave, LeavesOutAnIndexWhosePicturesAreNotThereAndSaysSo) {
-  const Source s = read(sample("ExifTool.jpg"));
+  const Source s = read(SamplePhoto("ExifTool.jpg"));
   JpegSaveMetadata plan;
   const std::vector<uint8_t> out = save(s, {}, encoded, &plan);
   EXPECT_TRUE(plan.mpfDropped);
@@ -136,7 +127,7 @@ TEST_F(AJpegSave, LeavesOutAnIndexWhosePicturesAreNotThereAndSaysSo) {
 }
 
 TEST_F(AJpegSave, MovesTheOffsetsOfAnAfcpTrailerWithIt) {
-  const Source s = read(sample("AFCP.jpg"));
+  const Source s = read(SamplePhoto("AFCP.jpg"));
   const std::vector<uint8_t> out = save(s, {}, encoded);
   const JpegExtras again = CollectJpegExtras(out);
   // Found again: its footer points at its header in the new file.
@@ -154,7 +145,7 @@ TEST_F(AJpegSave, MovesTheOffsetsOfAnAfcpTrailerWithIt) {
 }
 
 TEST_F(AJpegSave, AppendsAMotionPhotosVideoAsItWasWithItsAnnouncement) {
-  const Source s = read(data("metadata/motion-photo.jpg"));
+  const Source s = read(TestData("metadata/motion-photo.jpg"));
   const std::vector<uint8_t> out = save(s, {}, encoded);
   const std::vector<uint8_t>& video = *s.extras.trailer;
   EXPECT_EQ(slice(out, out.size() - video.size(), out.size()), video);

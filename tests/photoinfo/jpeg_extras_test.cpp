@@ -4,21 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/byte_builder.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/test_files.h"
 
 namespace tempoink {
 namespace {
 
 using namespace test;
-
-std::vector<uint8_t> fileAt(const std::string& path) {
-  const std::string s = ReadAll(path);
-  return std::vector<uint8_t>(s.begin(), s.end());
-}
-std::vector<uint8_t> sample(const std::string& name) {
-  return fileAt(std::string(TEMPOINK_SAMPLE_PHOTOS) + "/" + name);
-}
-std::vector<uint8_t> data(const std::string& name) { return fileAt(std::string(TEMPOINK_TEST_DATA) + "/" + name); }
 
 std::vector<uint8_t> plus(std::vector<uint8_t> a, const std::string& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -45,11 +36,11 @@ TEST_P(APictureEnd, IsFoundPastEveryScanWhateverFollows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, APictureEnd,
-                         ::testing::Values(EndCase{"Baseline", data("lossless/s420.jpg")},
-                                           EndCase{"Progressive", data("lossless/progressive.jpg")},
-                                           EndCase{"RestartMarkers", data("lossless/restart.jpg")},
-                                           EndCase{"Grey", data("lossless/grey.jpg")},
-                                           EndCase{"CameraHeader", sample("Canon.jpg")}),
+                         ::testing::Values(EndCase{"Baseline", TestData("lossless/s420.jpg")},
+                                           EndCase{"Progressive", TestData("lossless/progressive.jpg")},
+                                           EndCase{"RestartMarkers", TestData("lossless/restart.jpg")},
+                                           EndCase{"Grey", TestData("lossless/grey.jpg")},
+                                           EndCase{"CameraHeader", SamplePhoto("Canon.jpg")}),
                          [](const auto& info) { return info.param.name; });
 
 TEST(APictureEnd, IsNotFoundInBytesThatAreNoJpeg) {
@@ -60,7 +51,7 @@ TEST(APictureEnd, IsNotFoundInBytesThatAreNoJpeg) {
 }
 
 TEST(JpegExtras, CarryEveryAppSegmentButJfifAndAdobeAndFindTheTrailer) {
-  const std::vector<uint8_t> file = sample("ExifTool.jpg");
+  const std::vector<uint8_t> file = SamplePhoto("ExifTool.jpg");
   const JpegExtras e = CollectJpegExtras(file);
   // 27 APPn segments; the JFIF and the Adobe segment stay behind (the JFXX,
   // CIFF and AVI1 APP0 segments are carried).
@@ -86,7 +77,7 @@ TEST(JpegExtras, CarryEveryAppSegmentButJfifAndAdobeAndFindTheTrailer) {
 }
 
 TEST(JpegExtras, ReadTheIndexOfAMultiPictureFile) {
-  const std::vector<uint8_t> file = data("metadata/mpf-two-pictures.jpg");
+  const std::vector<uint8_t> file = TestData("metadata/mpf-two-pictures.jpg");
   const JpegExtras e = CollectJpegExtras(file);
   ASSERT_TRUE(e.mpf);
   EXPECT_FALSE(e.mpfBroken);
@@ -100,7 +91,7 @@ TEST(JpegExtras, ReadTheIndexOfAMultiPictureFile) {
 }
 
 TEST(JpegExtras, TellWhetherTheAnnouncedVideoIsThere) {
-  const std::vector<uint8_t> file = data("metadata/motion-photo.jpg");
+  const std::vector<uint8_t> file = TestData("metadata/motion-photo.jpg");
   const JpegExtras e = CollectJpegExtras(file);
   EXPECT_TRUE(e.announcesTail);
   EXPECT_EQ(e.announcedTailBytes, 1056u);

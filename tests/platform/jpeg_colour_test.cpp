@@ -16,17 +16,12 @@
 
 #include "platform/jpeg_codec.h"
 #include "tests/support/photo_fixtures.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/test_files.h"
 
 namespace tempoink {
 namespace {
 
 using namespace test;
-
-std::vector<uint8_t> data(const std::string& name) {
-  const std::string s = ReadAll(std::string(TEMPOINK_TEST_DATA) + "/" + name);
-  return std::vector<uint8_t>(s.begin(), s.end());
-}
 
 double meanDifference(const Bitmap& a, const Bitmap& b) {
   double sum = 0;
@@ -124,22 +119,22 @@ TEST(AStoredColourSpace, IsReadFromFilesOtherWritersMade) {
   // PIL's CMYK (Adobe's inverted form) and cjpeg's RGB, of a picture with a
   // red block in its top-left corner.
   for (const char* name : {"metadata/cmyk-adobe.jpg", "metadata/rgb.jpg"}) {
-    const Bitmap b = JpegImage::FromBytes(data(name)).Decode();
+    const Bitmap b = JpegImage::FromBytes(TestData(name)).Decode();
     const uint8_t* red = b.ScanLine(2) + 3 * 2;
     EXPECT_GT(red[2], 200) << name;
     EXPECT_LT(red[1], 60) << name;
     EXPECT_LT(red[0], 60) << name;
   }
-  EXPECT_EQ(ReadJpegLayout(data("metadata/cmyk-adobe.jpg")).colour, JpegColour::Cmyk);
-  EXPECT_EQ(ReadJpegLayout(data("metadata/rgb.jpg")).colour, JpegColour::Rgb);
-  EXPECT_EQ(ReadJpegLayout(data("lossless/grey.jpg")).colour, JpegColour::Grey);
+  EXPECT_EQ(ReadJpegLayout(TestData("metadata/cmyk-adobe.jpg")).colour, JpegColour::Cmyk);
+  EXPECT_EQ(ReadJpegLayout(TestData("metadata/rgb.jpg")).colour, JpegColour::Rgb);
+  EXPECT_EQ(ReadJpegLayout(TestData("lossless/grey.jpg")).colour, JpegColour::Grey);
 }
 
 TEST(AChromaSampling, IsReadFromTheFrame) {
-  EXPECT_EQ(ReadJpegLayout(data("lossless/s444.jpg")).sampling, ChromaSampling::S444);
-  EXPECT_EQ(ReadJpegLayout(data("lossless/s422.jpg")).sampling, ChromaSampling::S422);
-  EXPECT_EQ(ReadJpegLayout(data("lossless/s420.jpg")).sampling, ChromaSampling::S420);
-  EXPECT_EQ(ReadJpegLayout(data("lossless/grey.jpg")).sampling, ChromaSampling::Other);
+  EXPECT_EQ(ReadJpegLayout(TestData("lossless/s444.jpg")).sampling, ChromaSampling::S444);
+  EXPECT_EQ(ReadJpegLayout(TestData("lossless/s422.jpg")).sampling, ChromaSampling::S422);
+  EXPECT_EQ(ReadJpegLayout(TestData("lossless/s420.jpg")).sampling, ChromaSampling::S420);
+  EXPECT_EQ(ReadJpegLayout(TestData("lossless/grey.jpg")).sampling, ChromaSampling::Other);
 }
 
 TEST(AChromaSampling, IsWhatTheEncoderIsAskedFor) {
