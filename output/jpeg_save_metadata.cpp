@@ -79,7 +79,9 @@ JpegSaveMetadata PlanJpegSaveMetadata(std::span<const uint8_t> exifHeader, ExifO
   m.mpfDropped = extras.mpfBroken;
   for (std::size_t i = 0; i < extras.segments.size(); ++i) {
     const CarriedSegment& s = extras.segments[i];
-    if (!m.header.empty() && s.offset < extras.exifEnd) continue;   // written as part of the header
+    // Written as part of the header (all but an MPF index before the Exif
+    // segment, which the header leaves out).
+    if (!m.header.empty() && s.offset < extras.exifEnd && s.role != SegmentRole::Mpf) continue;
     if (s.role == SegmentRole::Exif && m.header.empty()) continue;  // the Exif header is not wanted
     if (s.role == SegmentRole::Mpf) {
       // Only the index whose pictures are there, with them.

@@ -72,6 +72,19 @@ TEST_F(KeptMetadata, AnExifSegmentBehindAProfileIsReadTurnedAndKeptTrue) {
   EXPECT_TRUE(view.notes.empty());
 }
 
+TEST_F(KeptMetadata, ATurnOfAPhotoNotStoodUprightTurnsItsThumbnailAndLeavesItsTag) {
+  settings.PhotoOrientation = false;
+  open(dir.write("p.jpg", FileBytes(metadataFixture("exif-after-icc.jpg"))));
+  session->RotateBtnClick(true);
+  session->SaveImage(dir.file("out.jpg"));
+  const QJsonObject tags = ExiftoolTags(dir.file("out.jpg"));
+  EXPECT_EQ(tags.value("EXIF:IFD0:Orientation").toInt(), 6);
+  EXPECT_EQ(tags.value("EXIF:ExifIFD:ExifImageWidth").toInt(), 48);
+  // The stored pixels and the thumbnail took the same clockwise turn.
+  EXPECT_EQ(redCorner(JpegImage::FromFile(dir.file("out.jpg")).Decode()), 1);
+  EXPECT_EQ(redCorner(JpegImage::FromBytes(ExiftoolBinary(dir.file("out.jpg"), "ThumbnailImage")).Decode()), 1);
+}
+
 TEST_F(KeptMetadata, ALosslessSaveKeepsTheStoredPixelsTheirTagAndThumbnail) {
   settings.JpegLossless = true;
   const std::string source = metadataFixture("exif-after-icc.jpg");

@@ -118,6 +118,30 @@ TEST_F(AJpegSave, RewritesTheMultiPictureIndexForTheNewPlaces) {
   EXPECT_EQ(first, again.pictureEnd);
 }
 
+TEST_F(AJpegSave, CarriesAnIndexThatStandsBeforeTheExifSegment) {
+  // The Exif segment put behind the MPF segment; the index's offset of the
+  // second picture moved along.
+  Source mpf = read(TestData("metadata/mpf-two-pictures.jpg"));
+  ASSERT_TRUE(mpf.extras.mpf);
+  const std::vector<uint8_t> exif = ExifSegmentOf(ExifBuilder(false).ascii(0x9003, "2003:04:05 06:07:08").tiff());
+  const CarriedSegment& index = mpf.extras.segments[mpf.extras.mpf->segment];
+  std::vector<uint8_t> bytes = mpf.bytes;
+  const std::size_t field = index.offset + mpf.extras.mpf->entryAt[1] + 8;
+  ASSERT_FALSE(mpf.extras.mpf->bigEndian);
+  const uint32_t moved =
+      static_cast<uint32_t>(bytes[field] | bytes[field + 1] << 8) + static_cast<uint32_t>(exif.size());
+  bytes[field] = static_cast<uint8_t>(moved & 0xFF), bytes[field + 1] = static_cast<uint8_t>(moved >> 8);
+  bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(index.offset + index.bytes.size()), exif.begin(),
+               exif.end());
+  const Source s = read(bytes);
+  ASSERT_TRUE(s.extras.mpf);
+  ASSERT_FALSE(s.header.empty());
+  const std::vector<uint8_t> out = save(s, {}, encoded);
+  const JpegExtras again = CollectJpegExtras(out);
+  ASSERT_TRUE(again.mpf);
+  EXPECT_EQ(slice(out, again.mpf->pictureAt[0], out.size()), slice(bytes, s.extras.pictureEnd, bytes.size()));
+}
+
 TEST_F(AJpegSave, LeavesOutAnIndexWhosePicturesAreNotThereAndSaysSo) {
   const Source s = read(SamplePhoto("ExifTool.jpg"));
   JpegSaveMetadata plan;
