@@ -3,6 +3,7 @@
 // grows as values are put at offsets, a TIFF/Exif builder in both byte
 // orders, and the JFIF opening that the maker layouts sit behind.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -158,6 +159,29 @@ inline std::vector<uint8_t> ExifJpeg(const std::vector<uint8_t>& tiff, bool jfif
   const std::size_t end = at + 10 + tiff.size();
   b.u8(end, 0xFF).u8(end + 1, 0xD9);
   return b.data();
+}
+
+// A marker segment: FF, marker, length (counting itself), payload.
+inline std::vector<uint8_t> MarkerSegment(uint8_t marker, const std::string& payload) {
+  std::vector<uint8_t> s(payload.size() + 4);
+  s[0] = 0xFF, s[1] = marker;
+  s[2] = static_cast<uint8_t>((payload.size() + 2) >> 8), s[3] = static_cast<uint8_t>((payload.size() + 2) & 0xFF);
+  std::copy(payload.begin(), payload.end(), s.begin() + 4);
+  return s;
+}
+
+// An APP1 "Exif" segment around a TIFF structure.
+inline std::vector<uint8_t> ExifSegmentOf(const std::vector<uint8_t>& tiff) {
+  return MarkerSegment(0xE1, std::string("Exif\0\0", 6) + std::string(tiff.begin(), tiff.end()));
+}
+
+// SOI, the segments, then a scan of two bytes and EOI.
+inline std::vector<uint8_t> JpegOfSegments(const std::vector<std::vector<uint8_t>>& segments) {
+  std::vector<uint8_t> out = {0xFF, 0xD8};
+  for (const auto& s : segments) out.insert(out.end(), s.begin(), s.end());
+  const std::vector<uint8_t> tail = {0xFF, 0xDA, 0x00, 0x02, 0x12, 0x34, 0xFF, 0xD9};
+  out.insert(out.end(), tail.begin(), tail.end());
+  return out;
 }
 
 }  // namespace tempoink::test
