@@ -11,12 +11,9 @@
 namespace tempoink {
 namespace {
 
-// SOI and the 18-byte JFIF segment the encoder opens its output with.
-constexpr std::size_t kEncoderOpening = 20;
-
 void checkJfifOpening(std::span<const uint8_t> encoded) {
   static const uint8_t kJfifOpening[] = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0x00};
-  if (encoded.size() < kEncoderOpening || std::memcmp(encoded.data(), kJfifOpening, sizeof kJfifOpening) != 0)
+  if (encoded.size() < kJpegEncoderOpening || std::memcmp(encoded.data(), kJfifOpening, sizeof kJfifOpening) != 0)
     throw std::runtime_error("the encoder's output does not begin with a JFIF segment");
 }
 
@@ -103,6 +100,63 @@ JpegSaveMetadata PlanJpegSaveMetadata(std::span<const uint8_t> exifHeader, ExifO
   return m;
 }
 
+JpegFileHead ComposeJpegHead(const JpegSaveMetadata& m, std::span<const uint8_t> opening) {
+  checkJfifOpening(opening);
+  JpegFileHead head;
+  std::vector<uint8_t>& b = head.bytes;
+  if (!m.header.empty()) {
+    // The comment segment takes the place of the JFIF segment; the JFIF
+    // segment's last byte (0) ends it.
+    b = m.header;
+    b.insert(b.end(), kStampComment, kStampComment + kStampCommentSize);
+    b.push_back(opening[kStampCommentSize]);
+  } else {
+    b.assign(opening.begin(), opening.begin() + kJpegEncoderOpening);
+  }
+  for (std::size_t i = 0; i < m.segments.size(); ++i) {
+    if (m.mpf && m.mpf->segment == i) head.mpfAt = b.size();
+    b.insert(b.end(), m.segments[i].begin(), m.segments[i].end());
+  }
+  return head;
+}
+
+void SetMpfOffsets(const JpegSaveMetadata& m, JpegFileHead& head, std::size_t pictureEnd) {
+  if (!m.mpf || !head.mpfAt || m.mpf->entryAt.empty()) return;
+  // The first picture is this file's, from SOI to EOI; each further one
+  // is where the trailer puts it, counted from the index's TIFF header.
+  const MpfIndex& x = *m.mpf;
+  uint8_t* segment = head.bytes.data() + *head.mpfAt;
+  const std::size_t tiff = *head.mpfAt + x.tiffAt;
+  write32(segment + x.entryAt[0] + 4, static_cast<uint32_t>(pictureEnd), x.bigEndian);
+  for (std::size_t k = 1; k < x.entryAt.size() && k - 1 < x.pictureAt.size(); ++k) {
+    const std::size_t at = pictureEnd + (x.pictureAt[k - 1] - m.trailerSourceAt);
+    write32(segment + x.entryAt[k] + 8, static_cast<uint32_t>(at - tiff), x.bigEndian);
+  }
+}
+
+std::vector<FilePart> TrailerParts(const JpegSaveMetadata& m, std::size_t pictureEnd,
+                                   std::vector<std::array<uint8_t, 4>>& patched) {
+  std::vector<FilePart> parts;
+  if (!m.trailer || m.trailer->empty()) return parts;
+  const std::vector<uint8_t>& t = *m.trailer;
+  std::vector<TrailerOffsetField> fields = m.absoluteOffsets;
+  std::sort(fields.begin(), fields.end(), [](const auto& a, const auto& b) { return a.at < b.at; });
+  const int64_t shift = static_cast<int64_t>(pictureEnd) - static_cast<int64_t>(m.trailerSourceAt);
+  patched.clear();
+  patched.reserve(fields.size());  // the parts point into it: it must not move
+  std::size_t last = 0;
+  for (const TrailerOffsetField& f : fields) {
+    if (f.at < last || f.at + 4 > t.size()) continue;
+    parts.push_back({t.data() + last, f.at - last});
+    patched.emplace_back();
+    write32(patched.back().data(), static_cast<uint32_t>(read32(t, f.at, f.bigEndian) + shift), f.bigEndian);
+    parts.push_back({patched.back().data(), 4});
+    last = f.at + 4;
+  }
+  parts.push_back({t.data() + last, t.size() - last});
+  return parts;
+}
+
 std::vector<uint8_t> ComposedJpeg::bytes() const {
   std::vector<uint8_t> out;
   for (const FilePart& p : parts) {
@@ -118,55 +172,13 @@ ComposedJpeg ComposeJpegFile(const JpegSaveMetadata& m, std::span<const uint8_t>
     c.parts.push_back({encoded.data(), encoded.size()});
     return c;
   }
-  checkJfifOpening(encoded);
-  if (!m.header.empty()) {
-    // The comment segment takes the place of the JFIF segment; the JFIF
-    // segment's last byte (0) ends it.
-    c.head = m.header;
-    c.head.insert(c.head.end(), kStampComment, kStampComment + kStampCommentSize);
-    c.head.push_back(encoded[kStampCommentSize]);
-  } else {
-    c.head.assign(encoded.begin(), encoded.begin() + kEncoderOpening);
-  }
-  std::size_t mpfAt = 0;
-  for (std::size_t i = 0; i < m.segments.size(); ++i) {
-    if (m.mpf && m.mpf->segment == i) mpfAt = c.head.size();
-    c.head.insert(c.head.end(), m.segments[i].begin(), m.segments[i].end());
-  }
-  const std::span<const uint8_t> body = encoded.subspan(kEncoderOpening);
-  const std::size_t pictureEnd = c.head.size() + body.size();
-
-  if (m.mpf && !m.mpf->entryAt.empty()) {
-    // The first picture is this file's, from SOI to EOI; each further one
-    // is where the trailer puts it, counted from the index's TIFF header.
-    const MpfIndex& x = *m.mpf;
-    const std::size_t tiff = mpfAt + x.tiffAt;
-    write32(c.head.data() + mpfAt + x.entryAt[0] + 4, static_cast<uint32_t>(pictureEnd), x.bigEndian);
-    for (std::size_t k = 1; k < x.entryAt.size() && k - 1 < x.pictureAt.size(); ++k) {
-      const std::size_t at = pictureEnd + (x.pictureAt[k - 1] - m.trailerSourceAt);
-      write32(c.head.data() + mpfAt + x.entryAt[k] + 8, static_cast<uint32_t>(at - tiff), x.bigEndian);
-    }
-  }
-
-  c.parts.push_back({c.head.data(), c.head.size()});
+  c.head = ComposeJpegHead(m, encoded);
+  const std::span<const uint8_t> body = encoded.subspan(kJpegEncoderOpening);
+  const std::size_t pictureEnd = c.head.bytes.size() + body.size();
+  SetMpfOffsets(m, c.head, pictureEnd);
+  c.parts.push_back({c.head.bytes.data(), c.head.bytes.size()});
   c.parts.push_back({body.data(), body.size()});
-  if (m.trailer && !m.trailer->empty()) {
-    const std::vector<uint8_t>& t = *m.trailer;
-    std::vector<TrailerOffsetField> fields = m.absoluteOffsets;
-    std::sort(fields.begin(), fields.end(), [](const auto& a, const auto& b) { return a.at < b.at; });
-    const int64_t shift = static_cast<int64_t>(pictureEnd) - static_cast<int64_t>(m.trailerSourceAt);
-    c.patched.reserve(fields.size());
-    std::size_t last = 0;
-    for (const TrailerOffsetField& f : fields) {
-      if (f.at < last || f.at + 4 > t.size()) continue;
-      c.parts.push_back({t.data() + last, f.at - last});
-      c.patched.emplace_back();
-      write32(c.patched.back().data(), static_cast<uint32_t>(read32(t, f.at, f.bigEndian) + shift), f.bigEndian);
-      c.parts.push_back({c.patched.back().data(), 4});
-      last = f.at + 4;
-    }
-    c.parts.push_back({t.data() + last, t.size() - last});
-  }
+  for (const FilePart& part : TrailerParts(m, pictureEnd, c.patched)) c.parts.push_back(part);
   return c;
 }
 

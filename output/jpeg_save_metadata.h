@@ -57,12 +57,42 @@ struct JpegSaveMetadata {
 JpegSaveMetadata PlanJpegSaveMetadata(std::span<const uint8_t> exifHeader, ExifOrientationField orientationField,
                                       const JpegExtras& extras, const JpegSaveOptions& options);
 
-// The saved file in parts that refer to `metadata`, `encoded` and the
-// storage held here (so this must outlive the parts). Throws
-// std::runtime_error when something has to follow the encoder's SOI and
-// JFIF segment and its output does not open with them.
+// Bytes at the start of the encoder's output that the composed file
+// replaces: SOI and its 18-byte JFIF segment.
+inline constexpr std::size_t kJpegEncoderOpening = 20;
+
+// The saved file is composed of three runs: the head (everything before
+// the encoder's tables), the encoder's output from kJpegEncoderOpening on,
+// and the trailer. ComposeJpegFile puts them together from the whole
+// encoder output; a save that streams its encoder's output builds the head
+// from the output's first kJpegEncoderOpening bytes, writes the rest as it
+// comes, and then the trailer, for the same bytes.
+struct JpegFileHead {
+  std::vector<uint8_t> bytes;
+  std::optional<std::size_t> mpfAt;  // where the kept MPF segment lies in `bytes`
+};
+// Throws std::runtime_error when something has to follow the encoder's SOI
+// and JFIF segment and `opening` (at least its first kJpegEncoderOpening
+// bytes) does not hold them. Not called for a plain save (the file is the
+// encoder's output as it is).
+JpegFileHead ComposeJpegHead(const JpegSaveMetadata& metadata, std::span<const uint8_t> opening);
+// The kept MPF index, once the file's first picture is known to end at
+// `pictureEnd` (the head and the encoder's output after its opening): the
+// first picture's size and the offsets of the further ones, written into
+// the head's bytes.
+void SetMpfOffsets(const JpegSaveMetadata& metadata, JpegFileHead& head, std::size_t pictureEnd);
+// The trailer after a picture that ends at `pictureEnd`: its runs in order,
+// the absolute offsets in it moved by the picture's new end. The runs refer
+// to `metadata` and to `patched` (4-byte values held there, which must
+// outlive the runs).
+std::vector<FilePart> TrailerParts(const JpegSaveMetadata& metadata, std::size_t pictureEnd,
+                                   std::vector<std::array<uint8_t, 4>>& patched);
+
+// The whole saved file in parts that refer to `metadata`, `encoded` and the
+// storage held here (so this must outlive the parts). Throws as
+// ComposeJpegHead does.
 struct ComposedJpeg {
-  std::vector<uint8_t> head;  // everything before the encoder's tables
+  JpegFileHead head;
   std::vector<std::array<uint8_t, 4>> patched;
   std::vector<FilePart> parts;
   std::vector<uint8_t> bytes() const;

@@ -89,6 +89,22 @@ std::optional<JpegExif> ReadJpegExif(std::span<const uint8_t> jpeg) {
   return std::nullopt;
 }
 
+std::optional<JpegExif> JpegExifFromTiff(std::span<const uint8_t> tiff) {
+  constexpr std::size_t kMaxPayload = 65533;  // after the length bytes
+  if (tiff.size() > kMaxPayload - 6) return std::nullopt;
+  const std::size_t length = 2 + 6 + tiff.size();
+  JpegExif exif;
+  exif.header = {
+      0xFF, 0xD8, 0xFF, kApp1, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length & 0xFF), 'E', 'x',
+      'i',  'f',  0,    0};
+  exif.header.insert(exif.header.end(), tiff.begin(), tiff.end());
+  exif.segment = {kApp1, 2, length + 2};
+  exif.headerSourceEnd = exif.header.size();
+  exif.read = ReadExifTiff(tiff);
+  if (exif.read.orientationAt >= 0) exif.read.orientationAt += 2 + static_cast<int64_t>(kTiffInSegment);
+  return exif;
+}
+
 TDscData MendWithExif(const TDscData& window, const ExifRead& exif) {
   TDscData out = window;
   out.Orientation = exif.data.Orientation;

@@ -62,6 +62,12 @@ struct JpegExif {
 // `jpeg`: the file, or at least its bytes up to the picture data.
 std::optional<JpegExif> ReadJpegExif(std::span<const uint8_t> jpeg);
 
+// The Exif header a JPEG save writes for a bare TIFF structure (the Exif
+// block of another container, a HEIF photo's): SOI and an APP1 Exif segment
+// around it, read as ReadExifTiff reads it, orientationAt counted from the
+// header's start. Nothing when the structure does not fit one segment.
+std::optional<JpegExif> JpegExifFromTiff(std::span<const uint8_t> tiff);
+
 // The record read from the head window, with what the whole Exif segment
 // adds: its Orientation always; and, where the window gave no date of the
 // photo's own (a "-ND" kind other than a bitmap's) but the segment holds a

@@ -237,4 +237,16 @@ JpegExtras CollectJpegExtras(std::span<const uint8_t> jpeg) {
   return extras;
 }
 
+JpegExtras ExtrasOfSegments(const std::vector<std::vector<uint8_t>>& segments) {
+  JpegExtras extras;
+  std::size_t offset = 2;  // as if they followed SOI
+  for (const std::vector<uint8_t>& bytes : segments) {
+    const JpegSegment s{bytes.size() > 1 ? bytes[1] : uint8_t{0}, 0, bytes.size()};
+    if (bytes.size() < 4 || bytes[0] != 0xFF) continue;
+    extras.segments.push_back({offset, SegmentRoleOf(bytes, s), MetadataKindOf(bytes, s), bytes});
+    offset += bytes.size();
+  }
+  return extras;
+}
+
 }  // namespace tempoink

@@ -74,6 +74,11 @@ struct JpegExtras {
 // `jpeg`: the whole file.
 JpegExtras CollectJpegExtras(std::span<const uint8_t> jpeg);
 
+// What a save carries of a photo that is no JPEG (a HEIF photo's colour
+// profile and XMP, made into APPn segments): each a whole segment, marker
+// and length included, in the order given; no trailer.
+JpegExtras ExtrasOfSegments(const std::vector<std::vector<uint8_t>>& segments);
+
 // The offset just past the EOI marker that ends the file's first picture
 // (its header segments and every scan); nothing when the picture data never
 // ends.

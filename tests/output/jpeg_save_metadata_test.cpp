@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "output/save_file.h"
+#include "photoinfo/exif_segment.h"
 #include "photoinfo/read_dsc_info.h"
 #include "platform/jpeg_codec.h"
 #include "tests/support/byte_builder.h"
@@ -179,6 +180,28 @@ TEST_F(AJpegSave, AppendsAMotionPhotosVideoAsItWasWithItsAnnouncement) {
   EXPECT_EQ(again.segments.front().bytes, s.extras.segments.front().bytes);
   // Saved without its other segments, no video and no XMP announcing one.
   EXPECT_EQ(save(s, {true, false, 0, 1}, encoded), encoded);
+}
+
+TEST_F(AJpegSave, ComposesAnotherContainersExifBlockProfileAndXmpAsAJpegSourcesWouldBe) {
+  // A bare TIFF block stood upright by its container (Orientation 6 written
+  // as 1), a colour profile and XMP made into segments: the same file as a
+  // JPEG holding those segments gives.
+  const std::vector<uint8_t> tiff = ExifBuilder(false).orientation(6).ascii(0x9003, "2003:04:05 06:07:08").tiff();
+  const std::vector<uint8_t> icc = MarkerSegment(0xE2, std::string("ICC_PROFILE\0\x01\x01profile", 21));
+  const std::vector<uint8_t> xmp = MarkerSegment(0xE1, std::string("http://ns.adobe.com/xap/1.0/\0<x/>", 33));
+  const std::optional<JpegExif> exif = JpegExifFromTiff(tiff);
+  ASSERT_TRUE(exif);
+  EXPECT_EQ(exif->read.data.Kind, kKindExif);
+  EXPECT_EQ(exif->read.data.Orientation, 6);
+  const JpegSaveMetadata m = PlanJpegSaveMetadata(exif->header, {exif->read.orientationAt, exif->read.bigEndian},
+                                                  ExtrasOfSegments({icc, xmp}), {true, true, 1, 1});
+  const Source asJpeg = read(JpegOfSegments({ExifSegmentOf(tiff), icc, xmp}));
+  EXPECT_EQ(ComposeJpegFile(m, encoded).bytes(), save(asJpeg, {true, true, 1, 1}, encoded));
+  std::vector<uint8_t> upright = ExifSegmentOf(tiff);
+  upright[static_cast<std::size_t>(exif->read.orientationAt) - 2] = 1;
+  EXPECT_EQ(ComposeJpegFile(m, encoded).bytes(), join({{0xFF, 0xD8}, upright, kComment, icc, xmp, body()}));
+  // A block too large for one segment has no header.
+  EXPECT_FALSE(JpegExifFromTiff(std::vector<uint8_t>(65528, 0)));
 }
 
 TEST(AJpegSaveSampling, KeepsAJpegSourcesOwnAndChoosesForOthersByQuality) {
