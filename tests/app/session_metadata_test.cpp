@@ -8,6 +8,7 @@
 #include "photoinfo/exif_segment.h"
 #include "photoinfo/jpeg_extras.h"
 #include "tests/app/session_fixture.h"
+#include "tests/support/byte_builder.h"
 #include "tests/support/exiftool.h"
 #include "tests/support/test_files.h"
 
@@ -84,6 +85,24 @@ TEST_F(KeptMetadata, ATurnOfAPhotoNotStoodUprightTurnsItsThumbnailAndLeavesItsTa
   // The stored pixels and the thumbnail took the same clockwise turn.
   EXPECT_EQ(redCorner(JpegImage::FromFile(dir.file("out.jpg")).Decode()), 1);
   EXPECT_EQ(redCorner(JpegImage::FromBytes(ExiftoolBinary(dir.file("out.jpg"), "ThumbnailImage")).Decode()), 1);
+}
+
+TEST_F(KeptMetadata, AThumbnailThatNoLongerFitsTheSegmentIsLeftOutAndTheStatusBarSaysSo) {
+  // A maker block after the thumbnail fills the segment: the turned
+  // thumbnail, written at its end, cannot fit.
+  const std::vector<uint8_t> thumb = EncodeJpeg(FlatBitmap(16, 12, 128), 95);
+  ThumbnailExifLayout l;
+  ThumbnailExifTiff(false, thumb, 0, &l);
+  const std::size_t full = 65533 - 6 - l.thumbnail - thumb.size() - 10;
+  open(dir.write("p.jpg", WithExifSegment(JpegBytes(64, 48), ThumbnailExifTiff(false, thumb, full))));
+  session->StampPhoto();
+  session->SaveImage(dir.file("out.jpg"));
+  EXPECT_FALSE(session->LastSaveFailed());
+  EXPECT_EQ(view.notes, std::vector<std::string>{msg::kThumbnailDropped});
+  const QJsonObject tags = ExiftoolTags(dir.file("out.jpg"));
+  EXPECT_TRUE(ExiftoolBinary(dir.file("out.jpg"), "ThumbnailImage").empty());
+  EXPECT_EQ(tags.value("EXIF:IFD0:Orientation").toInt(), 1);
+  EXPECT_EQ(tags.value("EXIF:ExifIFD:ExifImageWidth").toInt(), 48);
 }
 
 TEST_F(KeptMetadata, ALosslessSaveKeepsTheStoredPixelsTheirTagAndThumbnail) {
@@ -203,6 +222,19 @@ TEST_F(KeptMetadata, AnIndexOfPicturesThatAreNotThereIsLeftOutWithANote) {
   stampAndSave(std::string(TEMPOINK_SAMPLE_PHOTOS) + "/ExifTool.jpg");
   EXPECT_EQ(view.notes, std::vector<std::string>{msg::kMpfDropped});
   EXPECT_FALSE(ExiftoolTags(dir.file("out.jpg")).contains("MPF:MPF0:MPFVersion"));
+}
+
+TEST_F(KeptMetadata, TheFolderBatchSaysOnTheStatusBarWhatEachSaveLeftOutOrDidAnotherWay) {
+  settings.JpegLossless = true;
+  std::filesystem::create_directories(dir.file("src"));
+  std::filesystem::create_directories(dir.file("out"));
+  std::filesystem::copy_file(std::string(TEMPOINK_SAMPLE_PHOTOS) + "/ExifTool.jpg", dir.file("src/a.jpg"));
+  std::filesystem::copy_file(std::string(TEMPOINK_TEST_DATA) + "/lossless/grey.jpg", dir.file("src/b.jpg"));
+  open(dir.file("src/a.jpg"));
+  ui.fileAnswers.push_back(FileDialogResult{dir.file("out/x.jpg"), 1});
+  const PhotoSession::BatchResult result = session->StampFolder();
+  EXPECT_EQ(result.processed, 2);
+  EXPECT_EQ(view.notes, (std::vector<std::string>{msg::kMpfDropped, msg::kLosslessGrey}));
 }
 
 // Tags a save may change: the orientation and the sizes of a turned picture,
