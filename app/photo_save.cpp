@@ -153,7 +153,7 @@ Result<PreparedSave> EncodePhoto(DocumentState& doc, const AppSettings& s, const
     } else if (!(lossless && prepareLossless(doc, s, use.keepSourceCopy, save))) {
       ensurePixels(doc);
       save.jpeg = EncodeJpegBuffer(doc.WorkBitmap, JpegQualityFor(s.JpegQuality, doc.SourceQuality).value_or(100),
-                                   SaveChromaSampling(s.JpegQuality, doc.SourceSampling));
+                                   SaveChromaSampling(s.JpegQuality, doc.SourceSampling, doc.ShownFromStored()));
       // Pixels stood upright at loading: the kept header and XMP say so; and
       // they follow the pixels' turns.
       keepMetadata(doc, s, save, doc.StoodUpright ? 1 : 0, doc.ShownFromStored());

@@ -31,9 +31,19 @@ std::optional<int> JpegQualityFor(OutputQuality quality, int sourceQuality) {
   return std::nullopt;
 }
 
-ChromaSampling SaveChromaSampling(OutputQuality quality, ChromaSampling source) {
-  if (source != ChromaSampling::Other) return source;
-  return quality == OutputQuality::Highest ? ChromaSampling::S444 : ChromaSampling::S420;
+ChromaSampling SaveChromaSampling(OutputQuality quality, ChromaSampling source, int pixelTransform) {
+  if (source == ChromaSampling::Other)
+    return quality == OutputQuality::Highest ? ChromaSampling::S444 : ChromaSampling::S420;
+  if (pixelTransform < 5 || pixelTransform > 8) return source;
+  switch (source) {
+    case ChromaSampling::S422:
+    case ChromaSampling::S411:
+      return ChromaSampling::S440;
+    case ChromaSampling::S440:
+      return ChromaSampling::S422;
+    default:
+      return source;
+  }
 }
 
 bool SaveExtensionFits(const std::string& path, OutputQuality quality) {

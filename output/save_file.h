@@ -30,8 +30,12 @@ std::optional<int> JpegQualityFor(OutputQuality quality, int sourceQuality);
 // The chroma sampling of a JPEG save: a YCbCr JPEG source keeps its own
 // (4:2:0, 4:2:2, 4:4:0, 4:4:4 or 4:1:1); any other source (a bitmap, a
 // grey, RGB or CMYK JPEG, another sampling: `source` Other) is saved 4:4:4
-// at the highest quality and 4:2:0 below it.
-ChromaSampling SaveChromaSampling(OutputQuality quality, ChromaSampling source);
+// at the highest quality and 4:2:0 below it. Where the saved pixels stand
+// turned on their side to the source's (`pixelTransform`, an orientation
+// value, 5 to 8), the source's chroma grid turns with them: 4:2:2 is saved
+// 4:4:0 and 4:4:0 4:2:2; 4:1:1, whose turned grid the encoder does not
+// write, is saved 4:4:0, which keeps all of its colour detail.
+ChromaSampling SaveChromaSampling(OutputQuality quality, ChromaSampling source, int pixelTransform = 1);
 
 // The extension of path fits the output: ".bmp" for BMP, ".jp*" otherwise.
 bool SaveExtensionFits(const std::string& path, OutputQuality quality);

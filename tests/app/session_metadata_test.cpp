@@ -181,6 +181,22 @@ INSTANTIATE_TEST_SUITE_P(
         SamplingCase{"CmykAtStandard", "metadata/cmyk-adobe.jpg", OutputQuality::Standard, ChromaSampling::S420}),
     [](const auto& info) { return info.param.name; });
 
+TEST_F(KeptMetadata, ASidewaysPhotoKeepsItsChromaGridTurnedWithItsPixels) {
+  // 4:2:2 stored sideways: stood upright, its colour detail lies across
+  // rows, and is saved 4:4:0; a turn back by the rotation command gives
+  // 4:2:2 again.
+  const std::string path = dir.write(
+      "p.jpg", WithExifSegment(EncodeJpeg(NoiseBitmap(64, 48, 3), 90, ChromaSampling::S422),
+                               ExifBuilder(false).orientation(6).ascii(0x9003, "2003:04:05 06:07:08").tiff()));
+  open(path);
+  session->StampPhoto();
+  session->SaveImage(dir.file("upright.jpg"));
+  EXPECT_EQ(ReadJpegLayout(FileBytes(dir.file("upright.jpg"))).sampling, ChromaSampling::S440);
+  session->Turn(false);
+  session->SaveImage(dir.file("back.jpg"));
+  EXPECT_EQ(ReadJpegLayout(FileBytes(dir.file("back.jpg"))).sampling, ChromaSampling::S422);
+}
+
 TEST_F(KeptMetadata, CmykAndRgbPhotosAreStampedAndSavedInColour) {
   for (const char* name : {"cmyk-adobe.jpg", "rgb.jpg"}) {
     const std::string out = stampAndSave(metadataFixture(name), std::string("out-") + name);

@@ -213,6 +213,20 @@ TEST(AJpegSaveSampling, KeepsAJpegSourcesOwnAndChoosesForOthersByQuality) {
               q == OutputQuality::Highest ? ChromaSampling::S444 : ChromaSampling::S420)
         << static_cast<int>(q);
   }
+  // Turned on their side, the pixels keep the source's chroma grid turned;
+  // mirrored or upside down, as it is.
+  struct Turned {
+    ChromaSampling source;
+    int transform;
+    ChromaSampling saved;
+  };
+  for (const Turned& t :
+       {Turned{ChromaSampling::S422, 6, ChromaSampling::S440}, Turned{ChromaSampling::S440, 8, ChromaSampling::S422},
+        Turned{ChromaSampling::S411, 5, ChromaSampling::S440}, Turned{ChromaSampling::S420, 7, ChromaSampling::S420},
+        Turned{ChromaSampling::S444, 6, ChromaSampling::S444}, Turned{ChromaSampling::S422, 3, ChromaSampling::S422},
+        Turned{ChromaSampling::S422, 2, ChromaSampling::S422}, Turned{ChromaSampling::Other, 6, ChromaSampling::S420}})
+    EXPECT_EQ(SaveChromaSampling(OutputQuality::High, t.source, t.transform), t.saved)
+        << static_cast<int>(t.source) << " " << t.transform;
 }
 
 }  // namespace
