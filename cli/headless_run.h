@@ -24,8 +24,8 @@ std::optional<AppSettings> LoadCommandSettings(const std::string& given, const s
 extern volatile std::sig_atomic_t g_interrupted;
 
 // Shows a run on the terminal: each message on err with its reason, each
-// save done another way than asked as a note; Ctrl+C stops the starting of
-// photos.
+// save done another way than asked or without something of its source as a
+// note ("tempoink-cli: FILE: NOTE"); Ctrl+C stops the starting of photos.
 class TerminalObserver : public BatchObserver {
  public:
   explicit TerminalObserver(std::ostream& err) : m_err(err), m_ui(err) {}
