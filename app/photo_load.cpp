@@ -79,7 +79,8 @@ Result<LoadedPhoto> LoadPhotoFile(const std::string& path, const LoadOptions& op
       }
       const int64_t raw = static_cast<int64_t>(image.Width()) * image.Height() * 3;
       next.sourceQuality = EstimateSourceQuality(raw, static_cast<int64_t>(image.FileSize()), next.record);
-      next.metadata = CollectMetadata(image.Bytes());
+      next.extras = CollectJpegExtras(image.Bytes());
+      next.sampling = image.Layout().sampling;
     }
   } catch (const JpegError& e) {
     return cannotRead(path, e.what());
@@ -96,7 +97,8 @@ void AdoptPhoto(DocumentState& doc, LoadedPhoto photo, const PixelUse& use, bool
   doc.IsBmp = photo.format == PhotoFormat::Bmp;
   doc.CurrentDscData = std::move(photo.record);
   doc.ExifHeader = std::move(photo.exifHeader);
-  doc.Metadata = std::move(photo.metadata);
+  doc.Extras = std::move(photo.extras);
+  doc.SourceSampling = photo.sampling;
   doc.StoredOrientation =
       doc.CurrentDscData.Orientation >= 1 && doc.CurrentDscData.Orientation <= 8 ? doc.CurrentDscData.Orientation : 1;
   doc.OrientationField = photo.orientationField;

@@ -11,6 +11,7 @@
 
 #include "app/document_state.h"
 #include "app/failure.h"
+#include "photoinfo/jpeg_extras.h"
 #include "photoinfo/photo_format.h"
 #include "platform/file_identity.h"
 
@@ -34,7 +35,8 @@ struct LoadedPhoto {
   TDscData record;
   std::vector<uint8_t> exifHeader;
   ExifOrientationField orientationField;
-  std::vector<MetadataSegment> metadata;  // a JPEG's colour profile, XMP and IPTC
+  JpegExtras extras;  // a JPEG's other APPn segments and its trailer
+  ChromaSampling sampling = ChromaSampling::Other;
   std::shared_ptr<const JpegImage> jpeg;  // a JPEG's stream as read
   Bitmap pixels;                          // as shown (stood upright); empty when not decoded
   int32_t sourceQuality = 100;
@@ -63,9 +65,9 @@ struct PixelUse {
   bool decodePixels = true;
 };
 
-// Makes the loaded photo the document's: its pixels, record, header,
-// metadata and sizes together. `Stamped` and the stamp text are left as they
-// are. `serviceSize` is Font.ServiceSize.
+// Makes the loaded photo the document's: its pixels, record, header, other
+// segments, trailer, sampling and sizes together. `Stamped` and the stamp
+// text are left as they are. `serviceSize` is Font.ServiceSize.
 void AdoptPhoto(DocumentState& doc, LoadedPhoto photo, const PixelUse& use, bool losslessSave, int32_t serviceSize);
 
 }  // namespace tempoink

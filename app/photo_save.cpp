@@ -8,7 +8,6 @@
 #include "output/rotation.h"
 #include "output/save_file.h"
 #include "output/stamp_mark.h"
-#include "photoinfo/jpeg_metadata.h"
 #include "platform/bmp_file.h"
 #include "platform/file_identity.h"
 #include "platform/jpeg_lossless.h"
@@ -18,21 +17,34 @@
 namespace tempoink {
 namespace {
 
-// The Exif header and metadata of a JPEG save, with the orientation they
-// give set to `orientation` (0: as they are).
-void keepMetadata(const DocumentState& doc, const AppSettings& s, PreparedSave& save, int orientation) {
-  if (doc.CurrentDscData.Kind == kKindExif && s.FileExifHeaderRestore) save.header = doc.ExifHeader;
-  if (orientation != 0 && doc.OrientationField.offset >= 0 && !save.header.empty())
-    SetExifOrientation(save.header, static_cast<std::size_t>(doc.OrientationField.offset),
-                       doc.OrientationField.bigEndian, orientation);
-  // A JPEG source's colour profile, XMP and IPTC, except what the kept Exif
-  // header holds already (segments before the Exif segment).
-  if (!s.PhotoKeepMetadata || doc.IsBmp) return;
-  for (const MetadataSegment& segment : doc.Metadata) {
-    if (segment.offset < save.header.size()) continue;
-    save.metadata.push_back(segment.bytes);
-    if (orientation != 0 && segment.kind == MetadataKind::Xmp) SetXmpOrientation(save.metadata.back(), orientation);
+void addNote(PreparedSave& save, const std::string& text) { save.note += (save.note.empty() ? "" : "。") + text; }
+
+// Why a lossless save cannot re-encode blocks of a photo of these colours.
+const char* colourNote(JpegColour colour) {
+  switch (colour) {
+    case JpegColour::Grey:
+      return msg::kLosslessGrey;
+    case JpegColour::Rgb:
+      return msg::kLosslessRgb;
+    case JpegColour::Cmyk:
+    case JpegColour::Ycck:
+      return msg::kLosslessCmyk;
+    default:
+      return msg::kLosslessNotColour;
   }
+}
+
+// What a JPEG save writes around the picture: the Exif header (the tag it
+// gives set to `orientation`, 0: as it is), the source's other segments and
+// its trailer, all true to pixels that stand to the stored ones as
+// `pixelTransform` says. What could not be kept goes into the save's note.
+void keepMetadata(const DocumentState& doc, const AppSettings& s, PreparedSave& save, int orientation,
+                  int pixelTransform) {
+  const JpegSaveOptions options{s.FileExifHeaderRestore, s.PhotoKeepMetadata && !doc.IsBmp, orientation,
+                                pixelTransform};
+  save.metadata = PlanJpegSaveMetadata(doc.ExifHeader, doc.OrientationField, doc.Extras, options);
+  if (save.metadata.thumbnailDropped) addNote(save, msg::kThumbnailDropped);
+  if (save.metadata.mpfDropped) addNote(save, msg::kMpfDropped);
 }
 
 // A photo loaded without its pixels (for a lossless save) that must be
@@ -61,12 +73,12 @@ bool prepareLossless(DocumentState& doc, const AppSettings& s, bool keepSourceCo
   const std::span<const uint8_t> source = held->Bytes();
   const JpegLayout layout = held->Layout();  // a copy: the stream may go before the last use
   if (!layout.ycbcr || !layout.tablesUsable) {
-    save.note = layout.ycbcr ? msg::kLosslessTables : msg::kLosslessNotColour;
+    addNote(save, layout.ycbcr ? msg::kLosslessTables : colourNote(layout.colour));
     doc.SourceJpeg = held;  // the usual save decodes it
     return false;
   }
   const int shownFromStored = doc.ShownFromStored();
-  const bool headerKept = doc.CurrentDscData.Kind == kKindExif && s.FileExifHeaderRestore && !doc.ExifHeader.empty();
+  const bool headerKept = s.FileExifHeaderRestore && !doc.ExifHeader.empty();
   const bool canSetTag = headerKept && doc.OrientationField.offset >= 0;
   // The tag to write: how viewers are to show the stored pixels. Followed at
   // loading, it is how the photo was shown here. Ignored, the kept tag goes
@@ -76,7 +88,7 @@ bool prepareLossless(DocumentState& doc, const AppSettings& s, bool keepSourceCo
   if (!doc.StoodUpright) tag = headerKept ? ComposeOrientation(doc.Turns, doc.StoredOrientation) : doc.Turns;
   const bool changesTag = headerKept ? tag != doc.StoredOrientation : tag != 1;
   if (changesTag && !canSetTag) {
-    save.note = msg::kLosslessNoOrientation;
+    addNote(save, msg::kLosslessNoOrientation);
     doc.SourceJpeg = held;
     return false;
   }
@@ -108,15 +120,16 @@ bool prepareLossless(DocumentState& doc, const AppSettings& s, bool keepSourceCo
           coefficientsRead = true;
           if (!keepSourceCopy) held.reset();
         });
-  } catch (const JpegError&) {
-    // A photo that loaded is refused here only for its tables as they stand
-    // after the last scan (one may be redefined between scans).
+  } catch (const JpegError& e) {
+    // A photo that loaded is refused here for its tables as they stand after
+    // the last scan (one may be redefined between scans), or for scan data
+    // the loader did not decode.
     if (coefficientsRead) throw;
-    save.note = msg::kLosslessTables;
+    addNote(save, dynamic_cast<const JpegTablesError*>(&e) ? msg::kLosslessTables : msg::kLosslessDamaged);
     doc.SourceJpeg = held;
     return false;
   }
-  keepMetadata(doc, s, save, canSetTag ? tag : 0);
+  keepMetadata(doc, s, save, canSetTag ? tag : 0, 1);
   return true;
 }
 
@@ -137,9 +150,11 @@ Result<PreparedSave> EncodePhoto(DocumentState& doc, const AppSettings& s, const
       save.bmpBytes = EncodeBmp(doc.WorkBitmap);
     } else if (!(lossless && prepareLossless(doc, s, use.keepSourceCopy, save))) {
       ensurePixels(doc);
-      save.jpeg = EncodeJpegBuffer(doc.WorkBitmap, JpegQualityFor(s.JpegQuality, doc.SourceQuality).value_or(100));
-      // Pixels stood upright at loading: the kept header and XMP say so.
-      keepMetadata(doc, s, save, doc.StoodUpright ? 1 : 0);
+      save.jpeg = EncodeJpegBuffer(doc.WorkBitmap, JpegQualityFor(s.JpegQuality, doc.SourceQuality).value_or(100),
+                                   SaveChromaSampling(s.JpegQuality, doc.SourceSampling, doc.ShownFromStored()));
+      // Pixels stood upright at loading: the kept header and XMP say so; and
+      // they follow the pixels' turns.
+      keepMetadata(doc, s, save, doc.StoodUpright ? 1 : 0, doc.ShownFromStored());
     }
   } catch (const std::bad_alloc&) {
     return Failure{FailureKind::CannotSave, {}, "not enough memory to encode the photo"};
@@ -225,8 +240,7 @@ Result<SaveReport> CommitSave(const std::string& path, const Result<PreparedSave
                                     FolderPart(path)};
     written = WriteOutputFile(path, save.bmpBytes, save.fileTime, backupPath, unchangedSince);
   } else {
-    const std::vector<std::span<const uint8_t>> metadata(save.metadata.begin(), save.metadata.end());
-    written = WriteJpegFile(path, save.header, save.jpeg->bytes(), metadata, save.fileTime, backupPath, unchangedSince);
+    written = WriteJpegFile(path, save.metadata, save.jpeg->bytes(), save.fileTime, backupPath, unchangedSince);
   }
   if (written.changedSinceRead)
     return Failure{FailureKind::ChangedMeanwhile, path + msg::kChangedMeanwhile, written.reason};

@@ -14,6 +14,7 @@
 #include "app/photo_load.h"
 #include "app/save_ledger.h"
 #include "app/settings.h"
+#include "output/jpeg_save_metadata.h"
 #include "output/output_names.h"
 #include "platform/jpeg_codec.h"
 
@@ -26,11 +27,11 @@ struct PreparedSave {
   int64_t bmpNeed = 0;  // free bytes an uncompressed save asks for
   std::vector<uint8_t> bmpBytes;
   std::optional<EncodedJpeg> jpeg;
-  std::vector<uint8_t> header;  // the Exif header kept, or empty
-  std::vector<std::vector<uint8_t>> metadata;
+  // The Exif header, the other segments and the trailer written around it.
+  JpegSaveMetadata metadata;
   std::optional<TDateTime> fileTime;
   // Said on the status bar when the save is written (a lossless save that
-  // fell back to the usual one).
+  // fell back to the usual one, what could not be kept), sentences joined.
   std::string note;
   // The photo it was made from, and that file as it was read: a save over
   // it checks that it is still that file.

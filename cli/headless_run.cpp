@@ -25,7 +25,7 @@ std::optional<AppSettings> LoadCommandSettings(const std::string& given, const s
 void TerminalObserver::Message(int, const Failure& message) { ShowFailure(m_ui, message); }
 
 void TerminalObserver::PhotoDone(int, const JobResult& result) {
-  if (!result.note.empty()) m_err << "tempoink-cli: " << result.note << "\n";
+  if (!result.note.empty()) m_err << "tempoink-cli: " << result.source << ": " << result.note << "\n";
 }
 
 bool TerminalObserver::CancelRequested() { return StopSignals::Requested(); }

@@ -21,7 +21,8 @@ namespace tempoink {
 std::optional<AppSettings> LoadCommandSettings(const std::string& given, const std::string& command, std::ostream& err);
 
 // Shows a run on the terminal: each message on err with its reason, each
-// save done another way than asked as a note. Ctrl+C, SIGTERM and SIGHUP
+// save done another way than asked or without something of its source as a
+// note ("tempoink-cli: FILE: NOTE"). Ctrl+C, SIGTERM and SIGHUP
 // (platform/stop_signals.h, installed by the command) stop the starting of
 // photos.
 class TerminalObserver : public BatchObserver {

@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "output/jpeg_save_metadata.h"
 #include "output/output_choices.h"
 #include "platform/bitmap.h"
 #include "platform/date_time.h"
 #include "platform/file_replace.h"
+#include "platform/jpeg_codec.h"
 #include "platform/version.h"
 
 namespace tempoink {
@@ -28,6 +30,16 @@ static_assert(sizeof kStampComment == kStampCommentSize + 1, "the comment segmen
 // The JPEG quality of the output (Auto: the source's own); nothing for BMP.
 std::optional<int> JpegQualityFor(OutputQuality quality, int sourceQuality);
 
+// The chroma sampling of a JPEG save: a YCbCr JPEG source keeps its own
+// (4:2:0, 4:2:2, 4:4:0, 4:4:4 or 4:1:1); any other source (a bitmap, a
+// grey, RGB or CMYK JPEG, another sampling: `source` Other) is saved 4:4:4
+// at the highest quality and 4:2:0 below it. Where the saved pixels stand
+// turned on their side to the source's (`pixelTransform`, an orientation
+// value, 5 to 8), the source's chroma grid turns with them: 4:2:2 is saved
+// 4:4:0 and 4:4:0 4:2:2; 4:1:1, whose turned grid the encoder does not
+// write, is saved 4:4:0, which keeps all of its colour detail.
+ChromaSampling SaveChromaSampling(OutputQuality quality, ChromaSampling source, int pixelTransform = 1);
+
 // The extension of path fits the output: ".bmp" for BMP, ".jp*" otherwise.
 bool SaveExtensionFits(const std::string& path, OutputQuality quality);
 
@@ -41,6 +53,12 @@ bool SaveExtensionFits(const std::string& path, OutputQuality quality);
 // JFIF segment. `unchangedSince`: see ReplaceOptions.
 WriteResult WriteJpegFile(const std::string& path, std::span<const uint8_t> exifHeader,
                           std::span<const uint8_t> encoded, const std::vector<std::span<const uint8_t>>& metadata,
+                          std::optional<TDateTime> fileTime, const std::string& backupPath = {},
+                          const std::optional<FileSnapshot>& unchangedSince = std::nullopt);
+// Writes a JPEG save with everything the source carries, laid out as
+// ComposeJpegFile lays it out (output/jpeg_save_metadata.h). Fails, writing
+// nothing, where ComposeJpegFile refuses the encoder's output.
+WriteResult WriteJpegFile(const std::string& path, const JpegSaveMetadata& metadata, std::span<const uint8_t> encoded,
                           std::optional<TDateTime> fileTime, const std::string& backupPath = {},
                           const std::optional<FileSnapshot>& unchangedSince = std::nullopt);
 
