@@ -14,6 +14,7 @@
 #include "photoinfo/jpeg_extras.h"
 #include "photoinfo/read_dsc_info.h"
 #include "platform/bitmap.h"
+#include "platform/file_identity.h"
 #include "platform/jpeg_codec.h"
 #include "stamp/stamp_draw.h"
 
@@ -38,6 +39,10 @@ struct DocumentState {
   TDscData CurrentDscData;
   // The file's last-write time as its one read found it (a DOS date-time).
   std::optional<TDateTime> FileTime;
+  // The file as it was read (a save over it checks that it is still that
+  // file), and whether it carried the program's mark then.
+  std::optional<FileSnapshot> SourceSnapshot;
+  bool SourceMarked = false;
   // The source's Exif header: SOI, the segments before its Exif segment
   // that a save carries, and the Exif segment, wherever it stands; read with
   // CurrentDscData (so it always belongs to the current photo). Empty

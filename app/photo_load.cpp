@@ -4,6 +4,7 @@
 
 #include "app/messages.h"
 #include "output/rotation.h"
+#include "output/stamp_mark.h"
 #include "photoinfo/shooting_info.h"
 #include "platform/bmp_file.h"
 #include "platform/source_file.h"
@@ -45,6 +46,8 @@ Result<LoadedPhoto> LoadPhotoFile(const std::string& path, const LoadOptions& op
     return cannotRead(path, e.what());
   }
   next.fileTime = DosDateTimeFromUnix(file.modified);
+  next.snapshot = file.snapshot;
+  next.marked = jpeg && HasStampMark(jpeg->Bytes());
 
   // The rest can only fail on a damaged file or a lack of memory. Picture
   // data that is missing or wrong is a file that cannot be read, never a
@@ -103,6 +106,8 @@ void AdoptPhoto(DocumentState& doc, LoadedPhoto photo, const PixelUse& use, bool
   doc.Turns = 1;
   doc.Stamp.reset();
   doc.FileTime = photo.fileTime;
+  doc.SourceSnapshot = photo.snapshot;
+  doc.SourceMarked = photo.marked;
   // The stream is kept where a lossless save may come: always beside a view,
   // and for a run without one that saves losslessly.
   doc.SourceJpeg.reset();

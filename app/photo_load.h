@@ -13,6 +13,7 @@
 #include "app/failure.h"
 #include "photoinfo/jpeg_extras.h"
 #include "photoinfo/photo_format.h"
+#include "platform/file_identity.h"
 
 namespace tempoink {
 
@@ -42,6 +43,10 @@ struct LoadedPhoto {
   bool stoodUpright = false;
   int shownWidth = 0, shownHeight = 0;
   std::optional<TDateTime> fileTime;  // the file's last-write time (DOS date-time)
+  // The file as the read found it, and whether it carries the program's
+  // mark (it was stamped here before).
+  std::optional<FileSnapshot> snapshot;
+  bool marked = false;
 };
 
 // Loads the photo at path. A file that cannot be read as its extension says

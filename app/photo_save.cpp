@@ -7,6 +7,7 @@
 #include "app/messages.h"
 #include "output/rotation.h"
 #include "output/save_file.h"
+#include "output/stamp_mark.h"
 #include "platform/bmp_file.h"
 #include "platform/file_identity.h"
 #include "platform/jpeg_lossless.h"
@@ -132,16 +133,13 @@ bool prepareLossless(DocumentState& doc, const AppSettings& s, bool keepSourceCo
   return true;
 }
 
-bool exists(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0;
-}
-
 }  // namespace
 
 Result<PreparedSave> EncodePhoto(DocumentState& doc, const AppSettings& s, const PixelUse& use) {
   PreparedSave save;
   save.stamped = doc.Stamped;
+  save.source = doc.FileName;
+  save.sourceRead = doc.SourceSnapshot;
   if (s.FileSaveFileDate == 1 && doc.StampDate != 0) save.fileTime = doc.StampDate;
   const bool lossless = s.JpegLossless && !IsBmpOutput(s.JpegQuality);
   try {
@@ -172,28 +170,66 @@ SaveRules SaveRulesOf(const AppSettings& s, const std::string& openFolder) {
 
 namespace {
 
-// The backup the save to path makes by the backup rule; empty for none. The
-// rule compares the folders as directories on disk, whatever the spelling
-// of their paths.
-SaveLedger::Backup backupFor(const std::string& path, const SaveRules& rules, const SaveLedger& ledger) {
-  if (IsBmpOutput(rules.quality) || rules.naming != SaveNaming::KeepWithBackup) return {};
-  if (!SameDirectory(FolderPart(path), rules.openFolder)) return {};
-  if (!exists(path)) return {};
-  return ledger.ChooseBackup(path);
+// The target is the photo the save was made from: the same spelling (its
+// file may have been replaced since; the check before the rename tells), or
+// the same file as it was read, reached another way (a link).
+bool isOwnSource(const std::string& target, const PreparedSave& save) {
+  if (save.source.empty()) return false;
+  if (FileKey(target) == FileKey(save.source)) return true;
+  const std::optional<FileId> id = IdentityOf(target);
+  return id && save.sourceRead && *id == save.sourceRead->id;
+}
+
+// Whether the backup rule asks for a backup of the file at path before the
+// save replaces it: an uncompressed save never; a save keeping the name
+// into the folder of the photo opened last, or over its own photo
+// wherever that lies; "/A" over its own photo with any naming but plain
+// overwriting.
+bool backupWanted(const std::string& path, const SaveRules& rules, bool ownSource) {
+  if (IsBmpOutput(rules.quality)) return false;
+  if (rules.naming == SaveNaming::KeepWithBackup && (ownSource || SameDirectory(FolderPart(path), rules.openFolder)))
+    return true;
+  return rules.keepReplacedOriginal && ownSource && rules.naming != SaveNaming::Keep;
+}
+
+// Why the plain ".bak" did not take the original, for the notice.
+std::string passedOverText(BackupChoice::PassedOver why, const std::string& plain) {
+  switch (why) {
+    case BackupChoice::PassedOver::OtherPhotos:
+      return NamePart(plain) + " はこの画像の元の画像ではないため";
+    case BackupChoice::PassedOver::NotAFile:
+      return NamePart(plain) + " がファイルではないため";
+    case BackupChoice::PassedOver::Empty:
+      return NamePart(plain) + " が空のため";
+    case BackupChoice::PassedOver::ClaimedInRun:
+      return NamePart(plain) + " は別の画像の元の画像のため";
+    case BackupChoice::PassedOver::No:
+      break;
+  }
+  return {};
 }
 
 }  // namespace
 
 Result<SaveReport> CommitSave(const std::string& path, const Result<PreparedSave>& encoded, const SaveRules& rules,
                               SaveLedger& ledger) {
-  // The original keeps its name until the new file is complete; the backup
-  // is a second name for it, made just before the new file takes its place.
-  const SaveLedger::Backup backup = backupFor(path, rules, ledger);
   auto cannotSave = [&](const std::string& why) {
     return Failure{FailureKind::CannotSave, path + msg::kCannotSave, why};
   };
   if (!encoded) return cannotSave(encoded.failure().detail);
   const PreparedSave& save = *encoded;
+  const bool exists = IsRegularFile(path);
+  const bool ownSource = exists && isOwnSource(path, save);
+  // The original keeps its name until the new file is complete; the backup
+  // is a second name for it, made just before the new file takes its place,
+  // under a name that holds this photo's original.
+  std::optional<BackupChoice> backup;
+  if (exists && backupWanted(path, rules, ownSource)) backup = ledger.ChooseBackup(path, FileHasStampMark(path));
+  const std::string backupPath = backup && backup->action == BackupChoice::Action::Make ? backup->path : std::string();
+  // A save over the photo it was made from replaces it only while it is
+  // still the file that was read.
+  const std::optional<FileSnapshot> unchangedSince = ownSource ? save.sourceRead : std::nullopt;
+
   WriteResult written;
   if (save.bmp) {
     const int64_t free = FreeSpace(FolderPart(path));
@@ -202,18 +238,29 @@ Result<SaveReport> CommitSave(const std::string& path, const Result<PreparedSave
                      free < 0 ? "the free space of " + FolderPart(path) + " cannot be found"
                               : std::to_string(save.bmpNeed) + " bytes needed, " + std::to_string(free) + " free in " +
                                     FolderPart(path)};
-    written = WriteOutputFile(path, save.bmpBytes, save.fileTime, backup.path);
+    written = WriteOutputFile(path, save.bmpBytes, save.fileTime, backupPath, unchangedSince);
   } else {
-    written = WriteJpegFile(path, save.metadata, save.jpeg->bytes(), save.fileTime, backup.path);
+    written = WriteJpegFile(path, save.metadata, save.jpeg->bytes(), save.fileTime, backupPath, unchangedSince);
   }
+  if (written.changedSinceRead)
+    return Failure{FailureKind::ChangedMeanwhile, path + msg::kChangedMeanwhile, written.reason};
   if (!written) return cannotSave(written.reason);
   SaveReport report;
   report.path = path;
   report.stamped = save.stamped;
-  if (!backup.path.empty()) {
-    ledger.BackedUp(path, backup.path);
-    report.backup = backup.path;
-    if (backup.numbered) report.notices.push_back(path + msg::kBackupKept + NamePart(backup.path));
+  report.replacedSource = ownSource;
+  report.written = written.written;
+  if (!backupPath.empty()) {
+    ledger.BackedUp(path, backupPath);
+    report.backup = backupPath;
+    if (backup->numbered())
+      report.notices.push_back(path + msg::kBackupKept + NamePart(backupPath) + "（" +
+                               passedOverText(backup->passedOver, ChangeFileExt(path, ".bak")) + "）");
+  }
+  if (!written.notCarried.empty()) {
+    std::string what;
+    for (const std::string& item : written.notCarried) what += (what.empty() ? "" : ", ") + item;
+    report.notices.push_back(path + ": 元のファイルから引き継げなかったもの: " + what);
   }
   return report;
 }

@@ -82,6 +82,7 @@ int main(int argc, char** argv) {
     env.screen = {screen->geometry().width(), screen->geometry().height()};
   env.quit = [](int status) { QCoreApplication::exit(status); };
   env.closed = [] { QCoreApplication::quit(); };
+  env.note = [](const std::string& text) { std::cerr << "Tempoink: " << text << "\n"; };
   // Only the main window's closing ends the run (the other windows may be
   // hidden by their own buttons, which must not leave a process behind).
   app.setQuitOnLastWindowClosed(false);

@@ -6,6 +6,7 @@
 
 #include "output/exif_turn.h"
 #include "output/save_file.h"
+#include "output/stamp_mark.h"
 #include "output/xmp_edit.h"
 
 namespace tempoink {
@@ -104,16 +105,22 @@ JpegFileHead ComposeJpegHead(const JpegSaveMetadata& m, std::span<const uint8_t>
   checkJfifOpening(opening);
   JpegFileHead head;
   std::vector<uint8_t>& b = head.bytes;
+  // Every file carries the program's mark once: a photo stamped before
+  // brings its own along in neither the header nor the carried segments.
   if (!m.header.empty()) {
     // The comment segment takes the place of the JFIF segment; the JFIF
     // segment's last byte (0) ends it.
-    b = m.header;
+    b = WithoutStampMarks(m.header);
     b.insert(b.end(), kStampComment, kStampComment + kStampCommentSize);
     b.push_back(opening[kStampCommentSize]);
   } else {
+    // Without a kept header the mark follows the JFIF segment.
     b.assign(opening.begin(), opening.begin() + kJpegEncoderOpening);
+    b.insert(b.end(), kStampComment, kStampComment + kStampCommentSize);
+    b.push_back(0);
   }
   for (std::size_t i = 0; i < m.segments.size(); ++i) {
+    if (IsStampMarkSegment(m.segments[i])) continue;
     if (m.mpf && m.mpf->segment == i) head.mpfAt = b.size();
     b.insert(b.end(), m.segments[i].begin(), m.segments[i].end());
   }
@@ -168,10 +175,6 @@ std::vector<uint8_t> ComposedJpeg::bytes() const {
 
 ComposedJpeg ComposeJpegFile(const JpegSaveMetadata& m, std::span<const uint8_t> encoded) {
   ComposedJpeg c;
-  if (m.plain()) {
-    c.parts.push_back({encoded.data(), encoded.size()});
-    return c;
-  }
   c.head = ComposeJpegHead(m, encoded);
   const std::span<const uint8_t> body = encoded.subspan(kJpegEncoderOpening);
   const std::size_t pictureEnd = c.head.bytes.size() + body.size();

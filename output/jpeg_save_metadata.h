@@ -71,10 +71,11 @@ struct JpegFileHead {
   std::vector<uint8_t> bytes;
   std::optional<std::size_t> mpfAt;  // where the kept MPF segment lies in `bytes`
 };
-// Throws std::runtime_error when something has to follow the encoder's SOI
-// and JFIF segment and `opening` (at least its first kJpegEncoderOpening
-// bytes) does not hold them. Not called for a plain save (the file is the
-// encoder's output as it is).
+// The head always holds the program's mark (output/stamp_mark.h) once: in
+// place of the JFIF segment behind a kept Exif header, after it otherwise.
+// Throws std::runtime_error when `opening` (at least its first
+// kJpegEncoderOpening bytes) does not hold the encoder's SOI and JFIF
+// segment.
 JpegFileHead ComposeJpegHead(const JpegSaveMetadata& metadata, std::span<const uint8_t> opening);
 // The kept MPF index, once the file's first picture is known to end at
 // `pictureEnd` (the head and the encoder's output after its opening): the

@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "output/output_names.h"
+#include "output/stamp_mark.h"
 #include "platform/file_replace.h"
 #include "platform/path_text.h"
 
@@ -70,28 +71,30 @@ int64_t FreeSpace(const std::string& folder) {
 }
 
 WriteResult WriteOutputFile(const std::string& path, std::span<const uint8_t> bytes, std::optional<TDateTime> fileTime,
-                            const std::string& backupPath) {
-  return ReplaceFileContents(path, bytes.data(), bytes.size(), {evenSecondsOf(fileTime), backupPath});
+                            const std::string& backupPath, const std::optional<FileSnapshot>& unchangedSince) {
+  return ReplaceFileContents(path, bytes.data(), bytes.size(), {evenSecondsOf(fileTime), backupPath, unchangedSince});
 }
 
 WriteResult WriteJpegFile(const std::string& path, std::span<const uint8_t> exifHeader,
                           std::span<const uint8_t> encoded, const std::vector<std::span<const uint8_t>>& metadata,
-                          std::optional<TDateTime> fileTime, const std::string& backupPath) {
+                          std::optional<TDateTime> fileTime, const std::string& backupPath,
+                          const std::optional<FileSnapshot>& unchangedSince) {
   JpegSaveMetadata m;
   m.header.assign(exifHeader.begin(), exifHeader.end());
   for (std::span<const uint8_t> segment : metadata) m.segments.emplace_back(segment.begin(), segment.end());
-  return WriteJpegFile(path, m, encoded, fileTime, backupPath);
+  return WriteJpegFile(path, m, encoded, fileTime, backupPath, unchangedSince);
 }
 
 WriteResult WriteJpegFile(const std::string& path, const JpegSaveMetadata& metadata, std::span<const uint8_t> encoded,
-                          std::optional<TDateTime> fileTime, const std::string& backupPath) {
+                          std::optional<TDateTime> fileTime, const std::string& backupPath,
+                          const std::optional<FileSnapshot>& unchangedSince) {
   ComposedJpeg composed;
   try {
     composed = ComposeJpegFile(metadata, encoded);
   } catch (const std::runtime_error& e) {
     return WriteResult::Failed(e.what());
   }
-  return ReplaceFileParts(path, composed.parts, {evenSecondsOf(fileTime), backupPath});
+  return ReplaceFileParts(path, composed.parts, {evenSecondsOf(fileTime), backupPath, unchangedSince});
 }
 
 }  // namespace tempoink

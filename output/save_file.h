@@ -18,8 +18,11 @@
 
 namespace tempoink {
 
-// FF FE 00 12 "Tempoink v0.32 ": written over the first 19 bytes of the
-// encoder's output when the Exif header goes in front of it.
+// FF FE 00 12 "Tempoink v0.32 ": the program's mark (output/stamp_mark.h),
+// the comment segment every JPEG it writes carries once. Behind a kept Exif
+// header it is written over the first 19 bytes of the encoder's output, so
+// the JFIF segment's last byte (0) ends it; otherwise it follows the JFIF
+// segment, with that 0 after it.
 inline constexpr char kStampComment[] = "\xFF\xFE\x00\x12Tempoink v" TEMPOINK_VERSION " ";
 inline constexpr std::size_t kStampCommentSize = 19;
 static_assert(sizeof kStampComment == kStampCommentSize + 1, "the comment segment holds 15 characters");
@@ -40,21 +43,24 @@ ChromaSampling SaveChromaSampling(OutputQuality quality, ChromaSampling source, 
 // The extension of path fits the output: ".bmp" for BMP, ".jp*" otherwise.
 bool SaveExtensionFits(const std::string& path, OutputQuality quality);
 
-// Writes a JPEG save: with the source's Exif header, the header, the stamp
-// comment over the encoder's first 19 bytes and the rest of the encoder's
-// output; without it, the encoder's output. The metadata segments (colour
-// profile, XMP, IPTC) go in unchanged and in their order right after the
-// comment segment (or the encoder's SOI and JFIF segment); without any, the
-// file is exactly the plain layout. Fails, writing nothing, when the
-// encoder's output does not open with SOI and a JFIF segment.
+// Writes a JPEG save: with the source's Exif header, the header, the mark
+// over the encoder's first 19 bytes and the rest of the encoder's output;
+// without it, the encoder's SOI and JFIF segment, the mark and the rest.
+// The metadata segments (colour profile, XMP, IPTC) go in unchanged and in
+// their order right after the mark. A mark that the header or the segments
+// bring from the source is left out: the file carries exactly one. Fails,
+// writing nothing, when the encoder's output does not open with SOI and a
+// JFIF segment. `unchangedSince`: see ReplaceOptions.
 WriteResult WriteJpegFile(const std::string& path, std::span<const uint8_t> exifHeader,
                           std::span<const uint8_t> encoded, const std::vector<std::span<const uint8_t>>& metadata,
-                          std::optional<TDateTime> fileTime, const std::string& backupPath = {});
+                          std::optional<TDateTime> fileTime, const std::string& backupPath = {},
+                          const std::optional<FileSnapshot>& unchangedSince = std::nullopt);
 // Writes a JPEG save with everything the source carries, laid out as
 // ComposeJpegFile lays it out (output/jpeg_save_metadata.h). Fails, writing
 // nothing, where ComposeJpegFile refuses the encoder's output.
 WriteResult WriteJpegFile(const std::string& path, const JpegSaveMetadata& metadata, std::span<const uint8_t> encoded,
-                          std::optional<TDateTime> fileTime, const std::string& backupPath = {});
+                          std::optional<TDateTime> fileTime, const std::string& backupPath = {},
+                          const std::optional<FileSnapshot>& unchangedSince = std::nullopt);
 
 // Free bytes of the file system that holds folder; -1 when there is none.
 int64_t FreeSpace(const std::string& folder);
@@ -63,8 +69,9 @@ int64_t FreeSpace(const std::string& folder);
 // file time when asked (local day count, to the even second below) and puts
 // it in place. With a backup path, the file that was at path stays there
 // under that name. On failure the old file is untouched and nothing stray
-// stays; a write-protected file is never replaced.
+// stays; a file the user may not write is never replaced.
 WriteResult WriteOutputFile(const std::string& path, std::span<const uint8_t> bytes, std::optional<TDateTime> fileTime,
-                            const std::string& backupPath = {});
+                            const std::string& backupPath = {},
+                            const std::optional<FileSnapshot>& unchangedSince = std::nullopt);
 
 }  // namespace tempoink

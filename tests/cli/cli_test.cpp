@@ -22,6 +22,7 @@
 #include "platform/file_replace.h"
 #include "platform/jpeg_codec.h"
 #include "platform/sjis.h"
+#include "platform/temp_names.h"
 #include "tests/support/byte_builder.h"
 #include "tests/support/damaged_photos.h"
 #include "tests/support/photo_fixtures.h"
@@ -365,7 +366,23 @@ TEST_F(SameFolderBatchProcess, LosesNoPhotoWhenKilledAtAnyMoment) {
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
     expectEveryPhotoWhole();
+    // A temporary the kill left names this host and the killed run.
+    for (const auto& e : std::filesystem::directory_iterator(dir.file("d"))) {
+      const std::string name = e.path().filename().string();
+      if (name.rfind(std::string(kTemporaryPrefix), 0) != 0) continue;
+      const std::optional<TemporaryNameParts> parts = ParseTemporaryName(name);
+      ASSERT_TRUE(parts) << name;
+      EXPECT_EQ(parts->host, TemporaryHostTag());
+      EXPECT_EQ(parts->pid, child);
+    }
   }
+  // The next run clears what the killed ones left, and finishes the rest.
+  int status = 0;
+  ::waitpid(start(), &status, 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  for (const auto& e : std::filesystem::directory_iterator(dir.file("d")))
+    EXPECT_NE(e.path().filename().string().rfind(".tempoink", 0), 0u) << e.path();
+  expectEveryPhotoWhole();
 }
 
 TEST_F(SameFolderBatchProcess, LosesNoPhotoOnAFullDisk) {
@@ -584,8 +601,15 @@ TEST(TheCliBatch, StopsStartingPhotosOnCtrlC) {
             dir.file("out").c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
-  // Interrupted once the first photo is saved: the run is under way.
-  for (int waited = 0; waited < 2000 && std::filesystem::is_empty(dir.file("out")); ++waited) ::usleep(5000);
+  // Interrupted once the first photo is saved: the run is under way (the
+  // folder's lock file and temporaries, whose names begin with a dot, come
+  // before the run's stop signals are in place).
+  auto savedOne = [&] {
+    for (const auto& e : std::filesystem::directory_iterator(dir.file("out")))
+      if (e.path().filename().string()[0] != '.') return true;
+    return false;
+  };
+  for (int waited = 0; waited < 2000 && !savedOne(); ++waited) ::usleep(5000);
   ::kill(child, SIGINT);
   int status = 0;
   ::waitpid(child, &status, 0);

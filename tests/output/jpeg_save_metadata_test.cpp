@@ -58,9 +58,9 @@ class AJpegSave : public ::testing::Test {
   std::vector<uint8_t> body() const { return slice(encoded, 20, encoded.size()); }
 };
 
-TEST_F(AJpegSave, IsTheEncodersOutputWhereTheSourceBringsNothing) {
+TEST_F(AJpegSave, IsTheEncodersOutputAndTheMarkWhereTheSourceBringsNothing) {
   const Source s = read(JpegBytes(16, 16));
-  EXPECT_EQ(save(s, {}, encoded), encoded);
+  EXPECT_EQ(save(s, {}, encoded), join({slice(encoded, 0, 20), kComment, body()}));
 }
 
 TEST_F(AJpegSave, PutsTheHeaderTheCommentAndTheOtherSegmentsInTheirOrder) {
@@ -75,8 +75,9 @@ TEST_F(AJpegSave, PutsTheHeaderTheCommentAndTheOtherSegmentsInTheirOrder) {
   const std::vector<uint8_t> comment = MarkerSegment(0xFE, "old comment");
   const Source s = read(JpegOfSegments({jfif, exif, xmp, jfif, app3, adobe, comment}));
   EXPECT_EQ(save(s, {}, encoded), join({{0xFF, 0xD8}, jfif, exif, kComment, xmp, app3, body()}));
-  // Without the Exif header: the encoder's opening, then the segments.
-  EXPECT_EQ(save(s, {false, true, 0, 1}, encoded), join({slice(encoded, 0, 20), xmp, app3, body()}));
+  // Without the Exif header: the encoder's opening, the mark, then the
+  // segments.
+  EXPECT_EQ(save(s, {false, true, 0, 1}, encoded), join({slice(encoded, 0, 20), kComment, xmp, app3, body()}));
   // Without the other segments: the header alone, as saving always did.
   EXPECT_EQ(save(s, {true, false, 0, 1}, encoded), join({{0xFF, 0xD8}, jfif, exif, kComment, body()}));
 }
@@ -179,7 +180,7 @@ TEST_F(AJpegSave, AppendsAMotionPhotosVideoAsItWasWithItsAnnouncement) {
   EXPECT_TRUE(again.announcedTailFits);
   EXPECT_EQ(again.segments.front().bytes, s.extras.segments.front().bytes);
   // Saved without its other segments, no video and no XMP announcing one.
-  EXPECT_EQ(save(s, {true, false, 0, 1}, encoded), encoded);
+  EXPECT_EQ(save(s, {true, false, 0, 1}, encoded), join({slice(encoded, 0, 20), kComment, body()}));
 }
 
 TEST_F(AJpegSave, ComposesAnotherContainersExifBlockProfileAndXmpAsAJpegSourcesWouldBe) {
