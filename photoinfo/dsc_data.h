@@ -26,9 +26,18 @@ enum DscKind : uint8_t {
   kKindJfifNoDate = 12,
   kKindUnknown = 13,
   kKindBmp = 14,
+  // A HEIF or AVIF photo, read from its Exif block: with a valid
+  // DateTimeOriginal, and without one.
+  kKindHeif = 15,
+  kKindHeifNoDate = 16,
 };
 
-inline constexpr int kDscKindCount = 15;
+inline constexpr int kDscKindCount = 17;
+
+// The kinds read from an Exif structure, whose focal length is in mm.
+inline bool IsExifKind(uint8_t kind) {
+  return kind == kKindExif || kind == kKindExifNoDate || kind == kKindHeif || kind == kKindHeifNoDate;
+}
 extern const char* const DscKindTexts[kDscKindCount];
 
 // Texts are CP932 bytes (the "±" of "±0EV" is 0x81 0x7D).

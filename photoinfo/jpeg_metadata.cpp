@@ -105,6 +105,40 @@ std::vector<uint8_t> AssembleIccProfile(std::span<const uint8_t> bytes) {
   return profile;
 }
 
+namespace {
+
+constexpr std::size_t kMaxSegmentPayload = 65533;  // after the length bytes
+
+std::vector<uint8_t> segmentOf(uint8_t marker, std::string_view id, std::span<const uint8_t> data,
+                               std::span<const uint8_t> prefix = {}) {
+  const std::size_t length = 2 + id.size() + prefix.size() + data.size();
+  std::vector<uint8_t> out{0xFF, marker, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length & 0xFF)};
+  out.insert(out.end(), id.begin(), id.end());
+  out.insert(out.end(), prefix.begin(), prefix.end());
+  out.insert(out.end(), data.begin(), data.end());
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::vector<uint8_t>> IccProfileSegments(std::span<const uint8_t> profile) {
+  constexpr std::size_t kChunk = kMaxSegmentPayload - kIccId.size() - 2;
+  const std::size_t count = (profile.size() + kChunk - 1) / kChunk;
+  if (count == 0 || count > 255) return {};
+  std::vector<std::vector<uint8_t>> out;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t at = i * kChunk;
+    const uint8_t numbers[2] = {static_cast<uint8_t>(i + 1), static_cast<uint8_t>(count)};
+    out.push_back(segmentOf(kApp2, kIccId, profile.subspan(at, std::min(kChunk, profile.size() - at)), numbers));
+  }
+  return out;
+}
+
+std::vector<uint8_t> XmpSegment(std::span<const uint8_t> packet) {
+  if (packet.empty() || packet.size() > kMaxSegmentPayload - kXmpId.size()) return {};
+  return segmentOf(kApp1, kXmpId, packet);
+}
+
 std::string IccProfileDescription(std::span<const uint8_t> p) {
   const uint32_t tags = be32(p, 128);
   for (uint32_t i = 0; i < tags && 132 + static_cast<std::size_t>(i) * 12 + 12 <= p.size(); ++i) {

@@ -40,6 +40,14 @@ std::vector<MetadataSegment> CollectMetadata(std::span<const uint8_t> bytes);
 // The colour profile put together from its chunks in their sequence order;
 // empty when there is none or its chunks do not make one.
 std::vector<uint8_t> AssembleIccProfile(std::span<const uint8_t> bytes);
+// The APP2 segments (marker included) that carry a colour profile in a
+// JPEG file, in chunks as large as a segment allows; empty for an empty
+// profile or one too large for 255 chunks.
+std::vector<std::vector<uint8_t>> IccProfileSegments(std::span<const uint8_t> profile);
+// The APP1 segment (marker included) of an XMP packet; empty for an empty
+// packet or one too large for a segment.
+std::vector<uint8_t> XmpSegment(std::span<const uint8_t> packet);
+
 // The profile's description ("desc" tag, ICC v2 text or v4 localised
 // Unicode), UTF-8; empty when it has none.
 std::string IccProfileDescription(std::span<const uint8_t> profile);

@@ -14,12 +14,14 @@
 #include "photoinfo/number_text.h"
 #include "photoinfo/reading_state.h"
 #include "platform/file_read.h"
+#include "platform/heif_metadata.h"
 #include "platform/path_text.h"
 
 namespace tempoink {
 
-const char* const DscKindTexts[kDscKindCount] = {"Exif", "Ex-ND", "SY",  "SY-ND", "CIFF",  "CF-ND", "KYCR", "KC-ND",
-                                                 "QVCI", "QV-ND", "NEC", "NE-ND", "JF-ND", "JP-ND", "BMP"};
+const char* const DscKindTexts[kDscKindCount] = {"Exif",  "Ex-ND", "SY",   "SY-ND", "CIFF", "CF-ND",
+                                                 "KYCR",  "KC-ND", "QVCI", "QV-ND", "NEC",  "NE-ND",
+                                                 "JF-ND", "JP-ND", "BMP",  "HEIF",  "HF-ND"};
 
 namespace {
 
@@ -63,6 +65,7 @@ bool UsesFileTime(uint8_t kind) {
     case kKindJfifNoDate:
     case kKindUnknown:
     case kKindBmp:
+    case kKindHeifNoDate:
       return true;
     default:
       return false;
@@ -70,7 +73,16 @@ bool UsesFileTime(uint8_t kind) {
 }
 
 PhotoFormat PhotoFormatOf(const std::string& path) {
-  return LowerExtension(path) == ".bmp" ? PhotoFormat::Bmp : PhotoFormat::Jpeg;
+  if (LowerExtension(path) == ".bmp") return PhotoFormat::Bmp;
+  return HasHeifExtension(path) ? PhotoFormat::Heif : PhotoFormat::Jpeg;
+}
+
+PhotoFormat PhotoFormatOf(const std::string& path, std::span<const uint8_t> head) {
+  const PhotoFormat byName = PhotoFormatOf(path);
+  if (byName == PhotoFormat::Bmp) return byName;
+  if (DetectHeifType(head) != HeifType::None) return PhotoFormat::Heif;
+  const bool jpeg = head.size() >= 2 && head[0] == 0xFF && head[1] == 0xD8;
+  return jpeg ? PhotoFormat::Jpeg : byName;
 }
 
 bool HasBmpExtension(const std::string& path) { return PhotoFormatOf(path) == PhotoFormat::Bmp; }

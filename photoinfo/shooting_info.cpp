@@ -33,7 +33,7 @@ std::string FNumberText(const TDscData& d) {
 std::string FocalText(const TDscData& d) {
   if (d.FocalX10 == 0) return {};
   const std::string value = FormatFixed(d.FocalX10 / 10.0, 1, kSignificantDigits);
-  return d.Kind >= kKindSy ? prefixed("x", value) : value + "mm";
+  return IsExifKind(d.Kind) ? value + "mm" : prefixed("x", value);
 }
 
 std::string BuildShootingInfo(const TDscData& d) {

@@ -51,8 +51,9 @@ INSTANTIATE_TEST_SUITE_P(
         PieceCase{"F99", 0, 99, 0, 0, 0, "F9.9 "}, PieceCase{"F10", 0, 100, 0, 0, 0, "F10 "},
         PieceCase{"F11", 0, 110, 0, 0, 0, "F11 "}, PieceCase{"F13", 0, 125, 0, 0, 0, "F13 "},
         PieceCase{"FocalExif", 0, 0, 54, 0, 0, "5.4mm "}, PieceCase{"FocalExifNoDate", 0, 0, 54, 0, 1, "5.4mm "},
-        PieceCase{"ZoomSy", 0, 0, 54, 0, 2, "x5.4 "}, PieceCase{"Iso5", 0, 0, 0, 5, 0, ""},
-        PieceCase{"Iso6", 0, 0, 0, 6, 0, "ISO6 "}),
+        PieceCase{"ZoomSy", 0, 0, 54, 0, 2, "x5.4 "}, PieceCase{"ZoomBmp", 0, 0, 54, 0, 14, "x5.4 "},
+        PieceCase{"FocalHeif", 0, 0, 54, 0, 15, "5.4mm "}, PieceCase{"FocalHeifNoDate", 0, 0, 54, 0, 16, "5.4mm "},
+        PieceCase{"Iso5", 0, 0, 0, 5, 0, ""}, PieceCase{"Iso6", 0, 0, 0, 6, 0, "ISO6 "}),
     [](const auto& info) { return info.param.name; });
 
 TEST(AShootingLine, JoinsAFullExifRecordInOrder) {
