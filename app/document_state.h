@@ -32,6 +32,9 @@ struct DocumentState {
   std::string StampLabel;
   std::string ShootingInfoText;
   bool IsBmp = false;  // the last path given to the loader ends in ".BMP"
+  // The photo is a HEIF or AVIF one: saved as JPEG (or BMP) beside it,
+  // never over it, and never losslessly.
+  bool IsHeif = false;
   int32_t SourceQuality = 0;
   int32_t ShortSidePixels = 480;
   int32_t ServiceFontHeight = 0;

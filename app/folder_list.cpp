@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/heif_metadata.h"
+
 namespace tempoink {
 
 bool EqualsIgnoreCase(const std::string& a, const std::string& b) { return ::strcasecmp(a.c_str(), b.c_str()) == 0; }
@@ -15,7 +17,8 @@ bool FolderList::IsPhotoName(const std::string& name) {
   std::size_t dot = name.find_last_of('.');
   if (dot == std::string::npos) return false;
   std::string ext = name.substr(dot);
-  return EqualsIgnoreCase(ext, ".jpg") || EqualsIgnoreCase(ext, ".jpeg") || EqualsIgnoreCase(ext, ".bmp");
+  return EqualsIgnoreCase(ext, ".jpg") || EqualsIgnoreCase(ext, ".jpeg") || EqualsIgnoreCase(ext, ".bmp") ||
+         HasHeifExtension(name);
 }
 
 void FolderList::Read(const std::string& folder) {

@@ -26,10 +26,13 @@ inline constexpr const char* kLosslessCmyk = "CMYKのJPEGのため通常の保�
 inline constexpr const char* kLosslessDamaged = "画像データが壊れているため通常の保存をしました";
 inline constexpr const char* kLosslessNoOrientation = "回転情報を記録できないため通常の保存をしました";
 inline constexpr const char* kLosslessTables = "量子化テーブルが使えないため通常の保存をしました";
+inline constexpr const char* kLosslessHeif = "HEIF/AVIFの写真のため通常の保存をしました";
+inline constexpr const char* kHeifSavedBeside = " は上書きせず、JPEGとして次の名前で保存します: ";
 inline constexpr const char* kThumbnailDropped = "回転したサムネイルがExifに収まらないためサムネイルを外しました";
 inline constexpr const char* kMpfDropped = "マルチピクチャの索引が画像と合わないため索引を外しました";
 inline constexpr const char* kSaveFilter = "JPEG File (*.jpg,*.jpeg)|*.jpg;*.jpeg|BMP File (*.bmp)|*.bmp";
-inline constexpr const char* kOpenFilter = "JPEG/BMP File(*.jpg,*.jpeg,*.bmp)|*.jpg;*.jpeg;*.bmp";
+inline constexpr const char* kOpenFilter =
+    "JPEG/BMP/HEIF File(*.jpg,*.jpeg,*.bmp,*.heic,*.heif,*.hif,*.avif)|*.jpg;*.jpeg;*.bmp;*.heic;*.heif;*.hif;*.avif";
 inline constexpr const char* kNoBrowser = "ブラウザが見当たりません";
 
 }  // namespace tempoink::msg

@@ -1,12 +1,16 @@
 #include "app/photo_load.h"
 
+#include <algorithm>
 #include <new>
+#include <optional>
 
 #include "app/messages.h"
 #include "output/rotation.h"
 #include "output/stamp_mark.h"
+#include "photoinfo/heif_photo_info.h"
 #include "photoinfo/shooting_info.h"
 #include "platform/bmp_file.h"
+#include "platform/heif_file.h"
 #include "platform/source_file.h"
 
 namespace tempoink {
@@ -23,6 +27,28 @@ Failure cannotRead(const std::string& path, const std::string& why) {
 
 Failure generalError(const std::string& text) { return {FailureKind::Error, text + ".", text}; }
 
+// A HEIF photo is decoded whole, upright by its container: its Exif
+// Orientation is reported but never applied, and no lossless save applies.
+// Its Exif block, colour profile and XMP go where a JPEG's header and
+// segments would.
+Result<LoadedPhoto> loadHeif(LoadedPhoto next, HeifImage& heif, std::size_t fileSize) {
+  try {
+    next.pixels = heif.Decode();
+  } catch (const HeifError& e) {
+    return cannotRead(next.path, e.what());
+  }
+  HeifPhotoInfo info = ReadHeifPhotoInfo(heif.Metadata(), next.fileTime);
+  next.record = std::move(info.record);
+  next.exifHeader = std::move(info.exifHeader);
+  next.orientationField = info.orientationField;
+  next.extras = std::move(info.extras);
+  next.shownWidth = next.pixels.Width(), next.shownHeight = next.pixels.Height();
+  const int64_t raw = static_cast<int64_t>(next.shownWidth) * next.shownHeight * 3;
+  next.sourceQuality =
+      EstimateSourceQuality(raw, static_cast<int64_t>(std::max<std::size_t>(fileSize, 1)), next.record);
+  return next;
+}
+
 }  // namespace
 
 Result<LoadedPhoto> LoadPhotoFile(const std::string& path, const LoadOptions& options) {
@@ -31,15 +57,22 @@ Result<LoadedPhoto> LoadPhotoFile(const std::string& path, const LoadOptions& op
   next.format = PhotoFormatOf(path);
   const bool bmp = next.format == PhotoFormat::Bmp;
 
-  // Reading the file: a BMP into its bitmap, a JPEG up to its header.
+  // Reading the file: a BMP into its bitmap, a JPEG up to its header, a
+  // HEIF photo's container and metadata.
   SourceFile file;
   std::shared_ptr<JpegImage> jpeg;
+  std::optional<HeifImage> heif;
   try {
     file = ReadSourceFile(path, bmp ? kMaxBmpFileSize : kMaxJpegFileSize);
-    if (bmp)
+    if (!bmp) next.format = PhotoFormatOf(path, file.Bytes());
+    if (bmp) {
       next.pixels = DecodeBmp(file.buffer.data(), file.size);
-    else
+    } else if (next.format == PhotoFormat::Heif) {
+      heif = HeifImage::FromBytes(file.Bytes());
+      file.buffer = {};  // the reader holds its own copy
+    } else {
       jpeg = std::make_shared<JpegImage>(JpegImage::FromBuffer(std::move(file.buffer), file.size));
+    }
   } catch (const std::bad_alloc&) {
     return cannotRead(path, "not enough memory");
   } catch (const std::exception& e) {
@@ -53,6 +86,7 @@ Result<LoadedPhoto> LoadPhotoFile(const std::string& path, const LoadOptions& op
   // data that is missing or wrong is a file that cannot be read, never a
   // photo with a grey part to stamp; anything else goes to the general box.
   try {
+    if (heif) return loadHeif(std::move(next), *heif, file.size);
     try {
       next.record = ReadDscInfoFromBytes(jpeg ? jpeg->Bytes() : file.Bytes(), next.format, next.fileTime,
                                          &next.exifHeader, &next.orientationField);
@@ -95,12 +129,15 @@ Result<LoadedPhoto> LoadPhotoFile(const std::string& path, const LoadOptions& op
 
 void AdoptPhoto(DocumentState& doc, LoadedPhoto photo, const PixelUse& use, bool losslessSave, int32_t serviceSize) {
   doc.IsBmp = photo.format == PhotoFormat::Bmp;
+  doc.IsHeif = photo.format == PhotoFormat::Heif;
   doc.CurrentDscData = std::move(photo.record);
   doc.ExifHeader = std::move(photo.exifHeader);
   doc.Extras = std::move(photo.extras);
   doc.SourceSampling = photo.sampling;
-  doc.StoredOrientation =
-      doc.CurrentDscData.Orientation >= 1 && doc.CurrentDscData.Orientation <= 8 ? doc.CurrentDscData.Orientation : 1;
+  // A HEIF photo's pixels are stored upright (its Exif tag is only
+  // reported).
+  const int tag = doc.CurrentDscData.Orientation;
+  doc.StoredOrientation = !doc.IsHeif && tag >= 1 && tag <= 8 ? tag : 1;
   doc.OrientationField = photo.orientationField;
   doc.StoodUpright = photo.stoodUpright;
   doc.Turns = 1;

@@ -149,12 +149,13 @@ Result<PreparedSave> EncodePhoto(DocumentState& doc, const AppSettings& s, const
       save.bmpNeed = static_cast<int64_t>(doc.WorkBitmap.Width()) * doc.WorkBitmap.Height() * 3 + 500;
       save.bmpBytes = EncodeBmp(doc.WorkBitmap);
     } else if (!(lossless && prepareLossless(doc, s, use.keepSourceCopy, save))) {
+      if (lossless && doc.IsHeif) addNote(save, msg::kLosslessHeif);
       ensurePixels(doc);
       save.jpeg = EncodeJpegBuffer(doc.WorkBitmap, JpegQualityFor(s.JpegQuality, doc.SourceQuality).value_or(100),
                                    SaveChromaSampling(s.JpegQuality, doc.SourceSampling, doc.ShownFromStored()));
-      // Pixels stood upright at loading: the kept header and XMP say so; and
-      // they follow the pixels' turns.
-      keepMetadata(doc, s, save, doc.StoodUpright ? 1 : 0, doc.ShownFromStored());
+      // Pixels stood upright at loading (or by a HEIF photo's container):
+      // the kept header and XMP say so; and they follow the pixels' turns.
+      keepMetadata(doc, s, save, doc.StoodUpright || doc.IsHeif ? 1 : 0, doc.ShownFromStored());
     }
   } catch (const std::bad_alloc&) {
     return Failure{FailureKind::CannotSave, {}, "not enough memory to encode the photo"};
@@ -273,18 +274,26 @@ std::optional<Failure> WrongExtension(const std::string& path, OutputQuality qua
                      (IsBmpOutput(quality) ? " does not fit BMP output (.bmp)" : " does not fit JPEG output (.jpg)")};
 }
 
+namespace {
+
+PhotoFormat formatOf(const DocumentState& doc) {
+  return doc.IsHeif ? PhotoFormat::Heif : doc.IsBmp ? PhotoFormat::Bmp : PhotoFormat::Jpeg;
+}
+
+}  // namespace
+
 SaveNameOptions NameOptionsOf(const AppSettings& s) {
   return {s.FileSaveFileName, s.FileSaveFileExtention, s.FileYyyy, s.JpegQuality};
 }
 
 std::string ProposedSaveName(const DocumentState& doc, const std::string& folder, const AppSettings& s) {
-  return MakeSaveFileName(folder, doc.FileName, doc.IsBmp, doc.StampDate, NameOptionsOf(s));
+  return MakeSaveFileName(folder, doc.FileName, formatOf(doc), doc.StampDate, NameOptionsOf(s));
 }
 
 std::string NameForRun(const DocumentState& doc, const std::string& folder, const AppSettings& s, SaveLedger& ledger) {
   const std::string photo = doc.FileName;
   const NameTaken taken = [&ledger, &photo](const std::string& path) { return ledger.Taken(path, photo); };
-  std::string name = MakeSaveFileName(folder, photo, doc.IsBmp, doc.StampDate, NameOptionsOf(s), taken);
+  std::string name = MakeSaveFileName(folder, photo, formatOf(doc), doc.StampDate, NameOptionsOf(s), taken);
   if (taken(folder + name)) name = MakeUniqueFileName(name, folder, taken);
   ledger.Named(folder + name, photo);
   return name;

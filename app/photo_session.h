@@ -163,6 +163,9 @@ class PhotoSession {
   void showStampText();
   void showPhotoSize();
   void commitSave(const StampJob& job, const std::string& path, const Result<PreparedSave>& encoded);
+  // Where saving over the current photo writes (said in the status bar when
+  // it is not the photo itself).
+  std::string saveOverTarget();
   FileDialogRequest saveDialogRequest() const;
 
   AppSettings& m_settings;

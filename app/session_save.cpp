@@ -69,8 +69,18 @@ void PhotoSession::SaveAs() {
   SaveImage(chosen->path);
 }
 
+std::string PhotoSession::saveOverTarget() {
+  if (!m_doc.IsHeif) return m_doc.FileName;
+  // A HEIF photo is never saved over: its JPEG (or BMP) goes beside it,
+  // under the name proposed, which no file there has yet.
+  const std::string folder = FolderPart(m_doc.FileName);
+  const std::string target = folder + ProposedSaveName(folder);
+  m_view.StatusNote(m_doc.FileName + msg::kHeifSavedBeside + NamePart(target));
+  return target;
+}
+
 void PhotoSession::SaveOver() {
-  if (m_doc.Loaded) SaveImage(m_doc.FileName);
+  if (m_doc.Loaded) SaveImage(saveOverTarget());
 }
 
 bool PhotoSession::StampAndSaveOver(const std::string& path) {
@@ -94,7 +104,9 @@ bool PhotoSession::StampAndSaveOver(const std::string& path) {
   }
   // A photo whose own name does not fit the output format cannot be saved
   // over itself: refused before anything is stamped, so nothing is asked.
-  if (const std::optional<Failure> wrong = WrongExtension(m_doc.FileName, m_settings.JpegQuality)) {
+  // (A HEIF photo's output goes beside it, under a name that fits.)
+  const std::string target = saveOverTarget();
+  if (const std::optional<Failure> wrong = WrongExtension(target, m_settings.JpegQuality)) {
     show(*wrong);
     return false;
   }
@@ -117,7 +129,7 @@ bool PhotoSession::StampAndSaveOver(const std::string& path) {
   m_view.RefreshView();
   m_view.RepaintPicture();
   m_view.BeginBusy();
-  commitSave(job, m_doc.FileName, job.Encode(m_doc));
+  commitSave(job, target, job.Encode(m_doc));
   m_view.EndBusy();
   return !m_lastSaveFailed && m_stampedPhotoSaved;
 }

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "platform/file_identity.h"
 #include "platform/path_text.h"
 
 namespace tempoink {
@@ -50,12 +51,16 @@ std::string MakeUniqueFileName(const std::string& name, const std::string& folde
   }
 }
 
-std::string MakeSaveFileName(const std::string& folder, const std::string& sourcePath, bool isBmp, TDateTime stampDate,
-                             const SaveNameOptions& o, const NameTaken& taken) {
+std::string MakeSaveFileName(const std::string& folder, const std::string& sourcePath, PhotoFormat source,
+                             TDateTime stampDate, const SaveNameOptions& o, const NameTaken& taken) {
   if (o.naming == SaveNaming::DateName) return MakeUniqueFileName(MakeDateFileName(stampDate, o), folder, taken);
   const std::string name = NamePart(sourcePath);
+  if (source == PhotoFormat::Heif) {
+    const std::string output = ChangeFileExt(name, IsBmpOutput(o.quality) ? ".bmp" : jpegExtension(o));
+    return SameDirectory(folder, FolderPart(sourcePath)) ? MakeUniqueFileName(output, folder, taken) : output;
+  }
   if (IsBmpOutput(o.quality)) return ChangeFileExt(name, ".bmp");
-  if (isBmp) return ChangeFileExt(name, jpegExtension(o));
+  if (source == PhotoFormat::Bmp) return ChangeFileExt(name, jpegExtension(o));
   return name;
 }
 

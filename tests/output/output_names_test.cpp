@@ -48,7 +48,7 @@ TEST(AUniqueName, CountsUpInBracketsInTheTargetFolderOnly) {
 
 struct NameCase {
   const char* source;
-  bool isBmp;
+  PhotoFormat format;
   int saveFileName, extention, quality;
   const char* name;
 };
@@ -62,24 +62,49 @@ TEST_P(ASaveName, FollowsTheNamingAndTheOutputFormat) {
   TempDir dir;
   const SaveNameOptions o{static_cast<SaveNaming>(c.saveFileName), c.extention, false,
                           static_cast<OutputQuality>(c.quality)};
-  EXPECT_EQ(MakeSaveFileName(dir.path(), std::string("/photos/") + c.source, c.isBmp, kMoment, o), c.name);
+  EXPECT_EQ(MakeSaveFileName(dir.path(), std::string("/photos/") + c.source, c.format, kMoment, o), c.name);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, ASaveName,
-    ::testing::Values(NameCase{"IMG_1.JPG", false, 0, 0, 0, "IMG_1.JPG"},
-                      NameCase{"IMG_1.jpeg", false, 1, 1, 2, "IMG_1.jpeg"},
-                      NameCase{"pic.bmp", true, 1, 1, 0, "pic.jpeg"}, NameCase{"pic.bmp", true, 1, 0, 3, "pic.jpg"},
-                      NameCase{"pic.jpg", false, 1, 0, 4, "pic.bmp"}, NameCase{"a.b.jpg", false, 0, 0, 4, "a.b.bmp"},
-                      NameCase{"pic.jpg", false, 2, 0, 0, "980101-235959.jpg"},
-                      NameCase{"pic.bmp", true, 2, 1, 4, "980101-235959.bmp"}),
-    [](const auto& info) { return test::NameOf(info.param.source) + "_As_" + test::NameOf(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Names, ASaveName,
+                         ::testing::Values(NameCase{"IMG_1.JPG", PhotoFormat::Jpeg, 0, 0, 0, "IMG_1.JPG"},
+                                           NameCase{"IMG_1.jpeg", PhotoFormat::Jpeg, 1, 1, 2, "IMG_1.jpeg"},
+                                           NameCase{"pic.bmp", PhotoFormat::Bmp, 1, 1, 0, "pic.jpeg"},
+                                           NameCase{"pic.bmp", PhotoFormat::Bmp, 1, 0, 3, "pic.jpg"},
+                                           NameCase{"pic.jpg", PhotoFormat::Jpeg, 1, 0, 4, "pic.bmp"},
+                                           NameCase{"a.b.jpg", PhotoFormat::Jpeg, 0, 0, 4, "a.b.bmp"},
+                                           NameCase{"pic.jpg", PhotoFormat::Jpeg, 2, 0, 0, "980101-235959.jpg"},
+                                           NameCase{"pic.bmp", PhotoFormat::Bmp, 2, 1, 4, "980101-235959.bmp"},
+                                           NameCase{"IMG_1.HEIC", PhotoFormat::Heif, 0, 0, 0, "IMG_1.jpg"},
+                                           NameCase{"IMG_1.heic", PhotoFormat::Heif, 1, 1, 2, "IMG_1.jpeg"},
+                                           NameCase{"pic.avif", PhotoFormat::Heif, 0, 0, 4, "pic.bmp"},
+                                           NameCase{"pic.hif", PhotoFormat::Heif, 2, 0, 0, "980101-235959.jpg"}),
+                         [](const auto& info) {
+                           return test::NameOf(info.param.source) + "_As_" + test::NameOf(info.param.name);
+                         });
 
 TEST(ASaveName, MakesDateNamesUniqueInTheFolder) {
   TempDir dir;
   const SaveNameOptions o{SaveNaming::DateName, 0, false, OutputQuality::Auto};
   dir.write("980101-235959.jpg", "x");
-  EXPECT_EQ(MakeSaveFileName(dir.path(), "/p/x.jpg", false, kMoment, o), "980101-235959(1).jpg");
+  EXPECT_EQ(MakeSaveFileName(dir.path(), "/p/x.jpg", PhotoFormat::Jpeg, kMoment, o), "980101-235959(1).jpg");
+}
+
+// A HEIF photo's output beside it replaces neither the photo (a HEIF
+// photo named .jpg) nor a file of its name; in another folder it is named
+// as any other.
+TEST(ASaveName, OfAHeifPhotoBesideItIsAFreeName) {
+  TempDir dir, other;
+  dir.write("IMG_1.jpg", "x");
+  dir.write("IMG_2.jpg", "heif");
+  const SaveNameOptions o{SaveNaming::Keep, 0, false, OutputQuality::Auto};
+  EXPECT_EQ(MakeSaveFileName(dir.path(), dir.path() + "IMG_1.heic", PhotoFormat::Heif, kMoment, o), "IMG_1(1).jpg");
+  EXPECT_EQ(MakeSaveFileName(dir.path(), dir.path() + "IMG_2.jpg", PhotoFormat::Heif, kMoment, o), "IMG_2(1).jpg");
+  EXPECT_EQ(MakeSaveFileName(dir.path(), dir.path() + "IMG_3.heic", PhotoFormat::Heif, kMoment, o), "IMG_3.jpg");
+  const NameTaken taken = [&](const std::string& path) { return path == dir.path() + "IMG_3.jpg"; };
+  EXPECT_EQ(MakeSaveFileName(dir.path(), dir.path() + "IMG_3.heic", PhotoFormat::Heif, kMoment, o, taken),
+            "IMG_3(1).jpg");
+  other.write("IMG_1.jpg", "x");
+  EXPECT_EQ(MakeSaveFileName(other.path(), dir.path() + "IMG_1.heic", PhotoFormat::Heif, kMoment, o), "IMG_1.jpg");
 }
 
 // A run names its outputs before it writes them: a name it has given is taken
@@ -90,8 +115,8 @@ TEST(AUniqueName, AvoidsTheNamesARunHasGivenAlready) {
   const std::string given = dir.path() + "980101-235959.jpg";
   const NameTaken taken = [&](const std::string& path) { return path == given; };
   const SaveNameOptions o{SaveNaming::DateName, 0, false, OutputQuality::Auto};
-  EXPECT_EQ(MakeSaveFileName(dir.path(), "/p/x.jpg", false, kMoment, o), "980101-235959.jpg");
-  EXPECT_EQ(MakeSaveFileName(dir.path(), "/p/x.jpg", false, kMoment, o, taken), "980101-235959(1).jpg");
+  EXPECT_EQ(MakeSaveFileName(dir.path(), "/p/x.jpg", PhotoFormat::Jpeg, kMoment, o), "980101-235959.jpg");
+  EXPECT_EQ(MakeSaveFileName(dir.path(), "/p/x.jpg", PhotoFormat::Jpeg, kMoment, o, taken), "980101-235959(1).jpg");
   EXPECT_EQ(MakeUniqueFileName("980101-235959.jpg", dir.path(), taken), "980101-235959(1).jpg");
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
