@@ -1,14 +1,17 @@
 #include "cli/info_command.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 
 #include "cli/json_text.h"
+#include "photoinfo/heif_photo_info.h"
 #include "photoinfo/jpeg_metadata.h"
 #include "photoinfo/read_dsc_info.h"
 #include "photoinfo/shooting_info.h"
 #include "platform/bmp_file.h"
 #include "platform/file_read.h"
+#include "platform/heif_file.h"
 #include "platform/jpeg_codec.h"
 #include "platform/sjis.h"
 
@@ -35,31 +38,70 @@ std::string iccDescription(const std::string& file) {
   return IccProfileDescription(AssembleIccProfile(bytes));
 }
 
+// What the loader finds of a photo: its record, the description of its
+// colour profile, and with `decode` its decoded size and estimated quality
+// (100 for a BMP).
+struct PhotoFacts {
+  TDscData record;
+  std::string icc;
+  std::string decoded;
+};
+
+std::string decodedFields(int width, int height, int quality) {
+  return ",\"width\":" + std::to_string(width) + ",\"height\":" + std::to_string(height) +
+         ",\"sourceQuality\":" + std::to_string(quality);
+}
+
+// A HEIF photo: its container and Exif block; decoded, upright by the
+// container.
+PhotoFacts heifFacts(const std::string& file, bool decode) {
+  HeifImage heif = HeifImage::FromFile(file);
+  PhotoFacts facts;
+  facts.record = ReadHeifPhotoInfo(heif.Metadata(), FileDosDateTime(file)).record;
+  facts.icc = IccProfileDescription(heif.Metadata().icc);
+  if (decode) {
+    const Bitmap b = heif.Decode();
+    const int64_t raw = static_cast<int64_t>(b.Width()) * b.Height() * 3;
+    facts.decoded = decodedFields(
+        b.Width(), b.Height(),
+        EstimateSourceQuality(raw, static_cast<int64_t>(std::max<std::size_t>(heif.FileSize(), 1)), facts.record));
+  }
+  return facts;
+}
+
+PhotoFacts photoFacts(const std::string& file, bool decode) {
+  if (!HasBmpExtension(file)) {
+    const std::optional<std::string> head = ReadRegularFileStart(file, 16);
+    const std::span<const uint8_t> bytes(head ? reinterpret_cast<const uint8_t*>(head->data()) : nullptr,
+                                         head ? head->size() : 0);
+    if (PhotoFormatOf(file, bytes) == PhotoFormat::Heif) return heifFacts(file, decode);
+  }
+  PhotoFacts facts;
+  const TDscData& d = facts.record = ReadDscInfo(file);
+  facts.icc = iccDescription(file);
+  if (decode) {
+    if (HasBmpExtension(file)) {
+      const Bitmap b = LoadBmpFile(file);
+      facts.decoded = decodedFields(b.Width(), b.Height(), 100);
+    } else {
+      const JpegImage jpeg = JpegImage::FromFile(file);
+      const Bitmap b = jpeg.Decode(1);
+      facts.decoded = decodedFields(b.Width(), b.Height(),
+                                    EstimateSourceQuality(static_cast<int64_t>(b.Width()) * b.Height() * 3,
+                                                          static_cast<int64_t>(jpeg.FileSize()), d));
+    }
+  }
+  return facts;
+}
+
 }  // namespace
 
 InfoLine InfoJsonLine(const std::string& file, bool decode) {
   std::ostringstream line;
   line << "{" << fileFields(file);
   try {
-    const TDscData d = ReadDscInfo(file);
-    std::string decoded;
-    if (decode) {
-      // What the loader finds: the decoded size and the estimated quality
-      // (100 for a BMP).
-      int width, height, quality = 100;
-      if (HasBmpExtension(file)) {
-        const Bitmap b = LoadBmpFile(file);
-        width = b.Width(), height = b.Height();
-      } else {
-        const JpegImage jpeg = JpegImage::FromFile(file);
-        const Bitmap b = jpeg.Decode(1);
-        width = b.Width(), height = b.Height();
-        quality =
-            EstimateSourceQuality(static_cast<int64_t>(width) * height * 3, static_cast<int64_t>(jpeg.FileSize()), d);
-      }
-      decoded = ",\"width\":" + std::to_string(width) + ",\"height\":" + std::to_string(height) +
-                ",\"sourceQuality\":" + std::to_string(quality);
-    }
+    const PhotoFacts facts = photoFacts(file, decode);
+    const TDscData& d = facts.record;
     char date[32];
     std::snprintf(date, sizeof date, "%.17g", d.ShotDate);
     line << ",\"kind\":" << static_cast<int>(d.Kind) << ",\"kindText\":" << JsonString(d.KindText)
@@ -68,7 +110,7 @@ InfoLine InfoJsonLine(const std::string& file, bool decode) {
          << ",\"flash\":" << d.Flash << ",\"iso\":" << d.Iso
          << ",\"exposureBias\":" << JsonString(SjisToUtf8(d.ExposureBias)) << ",\"quality\":" << JsonString(d.Quality)
          << ",\"shootingInfo\":" << JsonString(SjisToUtf8(BuildShootingInfo(d))) << ",\"orientation\":" << d.Orientation
-         << ",\"iccProfile\":" << JsonString(iccDescription(file)) << decoded << "}";
+         << ",\"iccProfile\":" << JsonString(facts.icc) << facts.decoded << "}";
   } catch (const std::exception& e) {
     return {"{" + fileFields(file) + ",\"error\":" + JsonString(e.what()) + "}", false};
   }
