@@ -117,7 +117,10 @@ TEST_F(MainWindowDialogs, KeepsTheNavigationPlaceWhenTheOpenDialogIsCancelled) {
   form->mmFileLoadClick();
   EXPECT_EQ(form->Session().CursorFile(), photos.file("a.jpg"));
   ASSERT_EQ(ui.Last().kind, "open");
-  EXPECT_EQ(ui.Last().request.filter, "JPEG/BMP File(*.jpg,*.jpeg,*.bmp)|*.jpg;*.jpeg;*.bmp");
+  EXPECT_EQ(
+      ui.Last().request.filter,
+      "JPEG/BMP/HEIF File(*.jpg,*.jpeg,*.bmp,*.heic,*.heif,*.hif,*.avif)|*.jpg;*.jpeg;*.bmp;*.heic;*.heif;*.hif;*."
+      "avif");
   EXPECT_EQ(ui.Last().text, photos.path());
 }
 
