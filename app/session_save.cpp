@@ -2,6 +2,7 @@
 #include "app/messages.h"
 #include "app/photo_session.h"
 #include "app/run_folders.h"
+#include "platform/file_identity.h"
 #include "platform/path_text.h"
 
 namespace tempoink {
@@ -17,8 +18,12 @@ std::string PhotoSession::ProposedSaveName(const std::string& folder) const {
   return tempoink::ProposedSaveName(m_doc, folder, m_settings);
 }
 
-void PhotoSession::SaveImage(const std::string& path) {
+void PhotoSession::SaveImage(const std::string& chosen) {
   m_lastSaveFailed = false;
+  // A HEIF photo named like a JPEG, chosen as its own output, is not
+  // replaced either: its output goes beside it.
+  const std::optional<FileId> source = m_doc.IsHeif ? IdentityOf(m_doc.FileName) : std::nullopt;
+  const std::string path = source && IdentityOf(chosen) == source ? saveOverTarget() : chosen;
   if (const std::optional<Failure> wrong = WrongExtension(path, m_settings.JpegQuality)) {
     // Nothing is written, and the stamp stays to be saved.
     show(*wrong);
@@ -80,7 +85,7 @@ std::string PhotoSession::saveOverTarget() {
 }
 
 void PhotoSession::SaveOver() {
-  if (m_doc.Loaded) SaveImage(saveOverTarget());
+  if (m_doc.Loaded) SaveImage(m_doc.IsHeif ? saveOverTarget() : m_doc.FileName);
 }
 
 bool PhotoSession::StampAndSaveOver(const std::string& path) {

@@ -251,6 +251,17 @@ TEST_F(AHeifSession, SavesBesideThePhotoWhenAskedToSaveOverIt) {
   EXPECT_EQ(ReadDscInfo(dir.file("IMG_1(1).jpg")).ShotDate, kShot);
 }
 
+TEST_F(AHeifSession, SavesBesideAPhotoNamedLikeAJpegWhenItIsChosenAsTheOutput) {
+  const std::string photo = dir.write("IMG_2.jpg", ReadAll(kHeif + "exif-icc.heic"));
+  const std::string original = ReadAll(photo);
+  open(photo);
+  ASSERT_TRUE(session->Document().IsHeif);
+  session->SaveImage(photo);
+  EXPECT_EQ(ReadAll(photo), original);
+  EXPECT_EQ(JpegImage::FromFile(dir.file("IMG_2(1).jpg")).Decode().Width(), 62);
+  EXPECT_EQ(view.notes.back(), photo + msg::kHeifSavedBeside + "IMG_2(1).jpg");
+}
+
 TEST_F(AHeifSession, ListsHeifPhotosInTheFolderOrder) {
   writeJpeg("b.jpg", 16, 16);
   dir.write("a.HEIC", ReadAll(kHeif + "exif-icc.heic"));
