@@ -8,8 +8,6 @@
 #include <cerrno>
 #include <stdexcept>
 
-#include "platform/codepage.h"
-
 namespace tempoink {
 namespace {
 
@@ -52,19 +50,16 @@ std::string convert(const char* to, const char* from, const std::string& in, con
 
 }  // namespace
 
-std::string SjisToUtf8(const std::string& sjis) { return convert("UTF-8", "CP932", sjis, "\xEF\xBF\xBD", nullptr); }
+std::string SjisToUtf8(const std::string& sjis, bool* lossless) {
+  return convert("UTF-8", "CP932", sjis, "\xEF\xBF\xBD", lossless);
+}
 
 std::string Utf8ToSjis(const std::string& utf8, bool* lossless) {
   return convert("CP932", "UTF-8", utf8, "?", lossless);
 }
 
-}  // namespace tempoink
-
-namespace tempoink {
-
-std::string AnsiToUtf8(const std::string& bytes, int charset) {
-  if (charset == 128) return SjisToUtf8(bytes);
-  return convert("UTF-8", "CP1252", bytes, "?", nullptr);
+std::string Utf8ToCp1252(const std::string& utf8, bool* lossless) {
+  return convert("CP1252", "UTF-8", utf8, "?", lossless);
 }
 
 bool IsValidUtf8(const std::string& bytes) {

@@ -4,7 +4,6 @@
 
 #include <filesystem>
 
-#include "platform/sjis.h"
 #include "stamp/stamp_draw.h"
 #include "tests/app/session_fixture.h"
 
@@ -153,7 +152,7 @@ TEST_F(Stamping, SizesTheFontForThePrintAndKeepsTheSize) {
 
 TEST_F(Stamping, RefusesAJapaneseCommentWithAWesternFontBeforeTurning) {
   settings.CommentSelect = CommentChoice::Common;
-  settings.CommentComMessage = "%R" + Utf8ToSjis("日本");
+  settings.CommentComMessage = "%R日本";
   session->StampPhoto();
   ASSERT_EQ(ui.shown.size(), 1u);
   EXPECT_EQ(ui.First().text,

@@ -271,6 +271,7 @@ TEST_F(Options, EditsTheFontAndWritesItBackOnOk) {
 }
 
 TEST_F(Options, ReportsASizeThatIsNoNumber) {
+  settings.FontSizeSelect = 0;  // the size in points
   dialog.FormShow();
   dialog.FontSizeEdit->setText("1x");
   item(dialog.FontSizeSel, 0)->click();
@@ -300,6 +301,7 @@ TEST_F(Options, StoresThirtyPointsForTheServiceSizeAndRecomputesTheHeight) {
 }
 
 TEST_F(Options, BoundsThePointButtons) {
+  settings.FontSizeSelect = 0;  // the size in points
   settings.Font.Size = 120;
   dialog.FormShow();
   dialog.FontSizeSpinUpClick();
