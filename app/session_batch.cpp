@@ -7,9 +7,17 @@
 #include "app/messages.h"
 #include "app/photo_session.h"
 #include "app/photo_stamp.h"
+#include "app/run_folders.h"
 #include "platform/path_text.h"
+#include "platform/stop_signals.h"
 
 namespace tempoink {
+namespace {
+
+// Photos left alone are named one by one up to this many, then counted.
+constexpr std::size_t kSkippedNamed = 10;
+
+}  // namespace
 
 // What the folder batch shows: the progress window's steps, the messages in
 // the order of the folder list, each photo in the view as it is saved.
@@ -34,6 +42,7 @@ class PhotoSession::FolderBatchView : public BatchObserver {
     // The photo becomes the current one, as if loaded and stamped by hand.
     PhotoSession& s = m_session;
     s.m_doc = std::move(photo);
+    s.m_restampAgreed = false;
     if (s.m_doc.Stamp) KeepStampSize(s.m_settings.Font, s.m_doc.Stamp->font);
     s.m_view.SetCaption(std::string("Tempoink - ") + s.m_doc.FileName);
     s.showPhotoSize();
@@ -46,11 +55,23 @@ class PhotoSession::FolderBatchView : public BatchObserver {
     PhotoSession& s = m_session;
     if (!result.note.empty()) s.m_view.StatusNote(result.note);
     if (result.saved && result.saved->stamped) s.m_stampedPhotoSaved = true;
+    // The current photo's file is now the one written.
+    if (result.saved && result.saved->replacedSource && result.saved->written && s.m_doc.FileName == result.source)
+      s.m_doc.SourceSnapshot = result.saved->written;
     // Written or not, the stamp is no longer waiting to be saved.
     s.m_doc.Stamped = false;
   }
+  void PhotoSkipped(int index, const SkippedPhoto& photo) override {
+    // A photo left alone takes its three steps at once.
+    m_session.m_view.Progress(
+        std::string(photo.why == SkipReason::SameFileAgain ? "Skip (named twice) " : "Skip (already stamped) ") +
+            NamePart(photo.source),
+        StepProgress(index, BatchStep::Save));
+  }
   void Breathe() override { m_session.m_view.ProcessEvents(); }
-  bool CancelRequested() override { return m_session.m_cancel; }
+  // The cancel button, a save short of space, or a stop signal (when the
+  // window has installed platform/stop_signals.h for the run).
+  bool CancelRequested() override { return m_session.m_cancel || StopSignals::Requested(); }
 
  private:
   PhotoSession& m_session;
@@ -72,6 +93,16 @@ PhotoSession::BatchResult PhotoSession::StampFolder() {
   const std::string destination = FolderPart(chosen->path);
   m_settings.FileSaveFolder = destination;
 
+  // No other run writes into the destination meanwhile.
+  Result<FolderClaim> claim = ClaimRunFolders({destination});
+  if (!claim) {
+    show(claim.failure());
+    m_view.RepaintPicture();
+    BatchResult busy;
+    busy.busy = true;
+    return busy;
+  }
+
   const std::string source = FolderPart(m_cursor);
   m_folder.Read(source);
   const BatchPlan plan = PlanFolderBatch(source, m_folder, destination);
@@ -89,18 +120,32 @@ PhotoSession::BatchResult PhotoSession::StampFolder() {
   m_cancel = false;
   result.total = n;
   FolderBatchView observer(*this, source, destination);
-  BatchRunner runner(makeJob(), m_ledger, m_batchJobs);
+  BatchRunner runner(makeJob(), m_ledger, m_batchJobs, StampedPhotosRule(m_settings));
   const BatchSummary summary = runner.Run(plan.items, observer);
   m_view.HideProgress();
   m_cursor = source + m_folder[std::max(summary.last, 0)];
   UpdateNavButtons();
   m_view.RepaintPicture();
-  if (!summary.notices.empty()) {
+  // One box at the end says where numbered backups went and which photos
+  // were left alone.
+  std::vector<std::string> lines = summary.notices;
+  if (summary.skipped.size() <= kSkippedNamed) {
+    for (const SkippedPhoto& photo : summary.skipped)
+      lines.push_back(photo.source +
+                      (photo.why == SkipReason::SameFileAgain ? msg::kSkippedTwice : msg::kSkippedStamped));
+  } else {
+    if (const int stamped = summary.Skipped(SkipReason::AlreadyStamped); stamped > 0)
+      lines.push_back("スタンプ済みの " + std::to_string(stamped) + " 枚はそのままにしました");
+    if (const int twice = summary.Skipped(SkipReason::SameFileAgain); twice > 0)
+      lines.push_back("二度指定された " + std::to_string(twice) + " 枚は一度だけスタンプしました");
+  }
+  if (!lines.empty()) {
     std::string text;
-    for (const std::string& line : summary.notices) text += (text.empty() ? "" : "\r") + line;
+    for (const std::string& line : lines) text += (text.empty() ? "" : "\r") + line;
     m_ui.MessageBox(text, msg::kTitle, MsgButtons::Ok, MsgIcon::Information);
   }
   result.processed = summary.processed;
+  result.skipped = static_cast<int>(summary.skipped.size());
   result.cancelled = summary.cancelled;
   result.failed += static_cast<int>(summary.notSaved.size());
   for (const NotSaved& photo : summary.notSaved) result.notSaved.push_back(NamePart(photo.source));

@@ -182,15 +182,50 @@ TEST_F(LosslessSave, RecordsATurnInTheTagOrFallsBackWithoutOne) {
   EXPECT_EQ(view.notes[0], "回転情報を記録できないため通常の保存をしました");
 }
 
-TEST_F(LosslessSave, FallsBackForAGreyscalePhoto) {
-  const std::string path = dir.write("g.jpg", ReadAll(std::string(TEMPOINK_TEST_DATA) + "/lossless/grey.jpg"));
+struct FallbackCase {
+  const char* name;
+  const char* file;  // under tests/data
+  bool headless;     // no view: the pixels are not decoded before the save
+  const char* note;  // on the status bar; for a save that fails, the failure's reason
+  bool saved;
+};
+
+class ALosslessFallback : public LosslessSave, public ::testing::WithParamInterface<FallbackCase> {};
+
+TEST_P(ALosslessFallback, NamesTheRealReason) {
+  const FallbackCase& c = GetParam();
+  session->SetPixelUse({!c.headless, !c.headless});
+  const std::string path = dir.write("p.jpg", ReadAll(std::string(TEMPOINK_TEST_DATA) + "/" + c.file));
   open(path);
+  ASSERT_TRUE(session->Document().Loaded);
   session->StampPhoto();
   session->SaveImage(dir.file("out.jpg"));
-  EXPECT_FALSE(session->LastSaveFailed());
-  EXPECT_EQ(view.notes, std::vector<std::string>{"カラーのJPEGではないため通常の保存をしました"});
-  EXPECT_NO_THROW(decodeFile(dir.file("out.jpg")));
+  EXPECT_EQ(session->LastSaveFailed(), !c.saved);
+  if (c.saved) {
+    EXPECT_EQ(view.notes, std::vector<std::string>{c.note});
+    EXPECT_NO_THROW(decodeFile(dir.file("out.jpg")));
+  } else {
+    // No note tells of a save that was not made: the failure names the
+    // damage in the decoder's words.
+    EXPECT_TRUE(view.notes.empty());
+    EXPECT_EQ(ui.Last().text, dir.file("out.jpg") + " を保存できませんでした");
+    EXPECT_EQ(ui.Last().detail, c.note);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("out.jpg")));
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Sources, ALosslessFallback,
+                         ::testing::Values(FallbackCase{"Greyscale", "lossless/grey.jpg", false,
+                                                        "グレースケールのJPEGのため通常の保存をしました", true},
+                                           FallbackCase{"Rgb", "metadata/rgb.jpg", false,
+                                                        "RGBのJPEGのため通常の保存をしました", true},
+                                           FallbackCase{"Cmyk", "metadata/cmyk-adobe.jpg", false,
+                                                        "CMYKのJPEGのため通常の保存をしました", true},
+                                           // Damaged scan data that only the save reads: the usual save
+                                           // cannot decode it either.
+                                           FallbackCase{"DamagedData", "damaged/bad-huffman-code.jpg", true,
+                                                        "Corrupt JPEG data: bad Huffman code", false}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST_F(LosslessSave, FallsBackForQuantisationTablesAnEncoderCannotUse) {
   // Unusable in the header, and made unusable by a table read after the

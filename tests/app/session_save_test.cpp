@@ -60,12 +60,15 @@ TEST_F(Saving, WritesTheSourceHeaderTheCommentAndNoJfifSegment) {
   EXPECT_NO_THROW(JpegImage::FromFile(out).Decode());
 }
 
-TEST_F(Saving, WritesAPlainJfifFileForAPhotoWithoutADate) {
+TEST_F(Saving, WritesAJfifFileWithTheMarkForAPhotoWithoutADate) {
   open(writeJpeg("plain.jpg", 32, 24));
   session->SaveImage(dir.file("copy.jpg"));
   const std::string bytes = ReadAll(dir.file("copy.jpg"));
   EXPECT_EQ(bytes.substr(6, 4), "JFIF");
-  EXPECT_EQ(bytes.find("Tempoink v0.32"), std::string::npos);
+  // The mark follows the JFIF segment, once.
+  EXPECT_EQ(bytes.substr(20, 20), std::string("\xFF\xFE\x00\x12Tempoink v0.32 \x00", 20));
+  EXPECT_EQ(bytes.find("Tempoink v"), bytes.rfind("Tempoink v"));
+  EXPECT_NO_THROW(JpegImage::FromFile(dir.file("copy.jpg")).Decode());
 }
 
 TEST_F(Saving, RefusesAnExtensionThatDoesNotFitTheOutput) {
@@ -347,22 +350,29 @@ TEST_F(Batch, KeepsABackupOfEveryPhotoThatSharesAStem) {
   EXPECT_EQ(JpegImage::FromFile(folder.file("a.jpeg")).Decode().Width(), 40);
   // The run says where the numbered backups went, in one box at the end.
   ASSERT_EQ(ui.Last().kind, "box");
-  EXPECT_EQ(ui.Last().text, folder.file("a.JPG") + " の元の画像を次の名前で残しました: a(1).bak\r" +
-                                folder.file("a.jpg") + " の元の画像を次の名前で残しました: a(2).bak");
+  EXPECT_EQ(ui.Last().text, folder.file("a.JPG") +
+                                " の元の画像を次の名前で残しました: a(1).bak（a.bak は別の画像の元の画像のため）\r" +
+                                folder.file("a.jpg") +
+                                " の元の画像を次の名前で残しました: a(2).bak（a.bak は別の画像の元の画像のため）");
 }
 
-TEST_F(Batch, KeepsABackupFromBeforeTheRunAsItIs) {
+TEST_F(Batch, KeepsABackupFromBeforeTheRunAsItIsAndTheOriginalBesideIt) {
+  // a.bak may be anyone's: a photo not stamped here keeps its original
+  // under the next free name, and the run says so.
   TempDir folder;
   settings.FileSaveFileName = SaveNaming::KeepWithBackup;
   settings.FileOpenFolder = folder.path();
-  folder.write("a.jpg", JpegBytes(24, 16));
+  const std::string original = ReadAll(folder.write("a.jpg", JpegBytes(24, 16)));
   folder.write("a.bak", std::string("the first original"));
   open(folder.file("a.jpg"));
   ui.fileAnswers.clear();
   ui.fileAnswers.push_back(FileDialogResult{folder.file("x.jpg"), 1});
   EXPECT_EQ(session->StampFolder().processed, 1);
   EXPECT_EQ(ReadAll(folder.file("a.bak")), "the first original");
-  EXPECT_FALSE(std::filesystem::exists(folder.file("a(1).bak")));
+  EXPECT_EQ(ReadAll(folder.file("a(1).bak")), original);
+  EXPECT_EQ(
+      ui.Last().text,
+      folder.file("a.jpg") + " の元の画像を次の名前で残しました: a(1).bak（a.bak はこの画像の元の画像ではないため）");
 }
 
 TEST_F(Batch, CountsPhotoNamesThatAreNotFilesAsNotSaved) {
