@@ -62,15 +62,24 @@ std::string Utf8ToCp1252(const std::string& utf8, bool* lossless) {
   return convert("CP1252", "UTF-8", utf8, "?", lossless);
 }
 
-bool IsValidUtf8(const std::string& bytes) {
-  // A decode that replaced nothing encodes back to the same bytes.
-  return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())).toUtf8() ==
-         QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
+namespace {
+
+// UTF-8 as text, a U+FEFF at its start kept as the character it is (the
+// mark of a file is the file reader's business).
+QString fromUtf8(const std::string& bytes) {
+  QStringDecoder decode(QStringConverter::Utf8,
+                        QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+  return decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
 
-std::string ToValidUtf8(const std::string& bytes) {
-  return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())).toStdString();
+}  // namespace
+
+bool IsValidUtf8(const std::string& bytes) {
+  // A decode that replaced nothing encodes back to the same bytes.
+  return fromUtf8(bytes).toUtf8() == QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
+
+std::string ToValidUtf8(const std::string& bytes) { return fromUtf8(bytes).toStdString(); }
 
 std::string Utf16BeToUtf8(std::span<const uint8_t> text) {
   QStringDecoder decode(QStringConverter::Utf16BE, QStringConverter::Flag::Stateless);

@@ -110,7 +110,12 @@ INSTANTIATE_TEST_SUITE_P(Lists, ASavedCommentList,
                                            SaveCase{"WaveDash",
                                                     {"1〜2"},
                                                     "\xEF\xBB\xBF"
-                                                    "1〜2\r\n"}),
+                                                    "1〜2\r\n"},
+                                           // A comment that begins with U+FEFF keeps it behind the file's mark.
+                                           SaveCase{"StartsWithTheMarksCharacter",
+                                                    {"\uFEFFa", "b"},
+                                                    "\xEF\xBB\xBF\xEF\xBB\xBF"
+                                                    "a\r\nb\r\n"}),
                          [](const auto& info) { return info.param.name; });
 
 TEST(ACommentList, ClearsCommentsAndKeepsNames) {
