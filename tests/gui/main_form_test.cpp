@@ -173,6 +173,23 @@ TEST_F(MainWindow, WritesNothingUnattendedWhenTheCommentCannotBeDrawn) {
   EXPECT_NE(ui.First().text.find("日本語フォントを指定してください"), std::string::npos);
 }
 
+TEST_F(MainWindow, StampsUnattendedInAStandInForAMissingFaceAndKeepsTheChosenFace) {
+  settingsFile(
+      "\xEF\xBB\xBF[Font]\nName=Tempoink No Such Face\nCharset=0\n[Comment]\nSelect=1\nComMessage=花火大会 Café\n");
+  const std::string photo = photos.write("photo.jpg", JpegBytes(40, 30));
+  const std::string original = ReadAll(photo);
+  {
+    auto form = make({photo, "/A"});
+    form->FormActivate();
+    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(lastStatus, 0);
+  }
+  EXPECT_NE(ReadAll(photo), original);
+  const std::string text = ReadAll(program.file("Tempoink.ini"));
+  EXPECT_NE(text.find("Name=Tempoink No Such Face\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("ComMessage=花火大会 Café\r\n"), std::string::npos) << text;
+}
+
 TEST_F(MainWindow, EndsUnattendedWithAFailureWhenTheSaveFails) {
   const std::string photo = photos.write("photo.jpg", JpegBytes(40, 30));
   ::chmod(photo.c_str(), 0444);
