@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <sstream>
 
+#include "app/stamp_moment.h"
+#include "cli/headless_run.h"
 #include "cli/json_text.h"
 #include "photoinfo/jpeg_metadata.h"
 #include "photoinfo/read_dsc_info.h"
@@ -37,7 +39,7 @@ std::string iccDescription(const std::string& file) {
 
 }  // namespace
 
-InfoLine InfoJsonLine(const std::string& file, bool decode) {
+InfoLine InfoJsonLine(const std::string& file, bool decode, const AppSettings& settings) {
   std::ostringstream line;
   line << "{" << fileFields(file);
   try {
@@ -60,6 +62,16 @@ InfoLine InfoJsonLine(const std::string& file, bool decode) {
       decoded = ",\"width\":" + std::to_string(width) + ",\"height\":" + std::to_string(height) +
                 ",\"sourceQuality\":" + std::to_string(quality);
     }
+    // Where the stamp's date comes from, as a stamp of this file would take it.
+    DateInputs dates;
+    dates.when = ChoiceIndex(settings.DateTimeWhen);
+    dates.loaded = true;
+    dates.fileName = file;
+    dates.kind = d.Kind;
+    dates.kindText = d.KindText;
+    dates.shotDate = d.ShotDate;
+    dates.nameDate = settings.DateTimeNameDate;
+    const MomentSource source = ChooseStampMoment(dates).source;
     char date[32];
     std::snprintf(date, sizeof date, "%.17g", d.ShotDate);
     line << ",\"kind\":" << static_cast<int>(d.Kind) << ",\"kindText\":" << JsonString(d.KindText)
@@ -68,7 +80,8 @@ InfoLine InfoJsonLine(const std::string& file, bool decode) {
          << ",\"flash\":" << d.Flash << ",\"iso\":" << d.Iso
          << ",\"exposureBias\":" << JsonString(SjisToUtf8(d.ExposureBias)) << ",\"quality\":" << JsonString(d.Quality)
          << ",\"shootingInfo\":" << JsonString(SjisToUtf8(BuildShootingInfo(d))) << ",\"orientation\":" << d.Orientation
-         << ",\"iccProfile\":" << JsonString(iccDescription(file)) << decoded << "}";
+         << ",\"iccProfile\":" << JsonString(iccDescription(file))
+         << ",\"dateSource\":" << JsonString(MomentSourceWord(source)) << decoded << "}";
   } catch (const std::exception& e) {
     return {"{" + fileFields(file) + ",\"error\":" + JsonString(e.what()) + "}", false};
   }
@@ -76,12 +89,15 @@ InfoLine InfoJsonLine(const std::string& file, bool decode) {
 }
 
 std::string InfoCommand::Description() const {
-  return "print the photo information of each file as one line of JSON; with\n"
-         "--decode also width, height and sourceQuality (the file is decoded)";
+  return "print the photo information of each file as one line of JSON, with\n"
+         "dateSource: where the stamp's date comes from (embedded, name, file, now,\n"
+         "set); with --decode also width, height and sourceQuality (the file is\n"
+         "decoded)";
 }
 
 std::vector<CliCommand::Option> InfoCommand::Options() const {
-  return {{QCommandLineOption("decode"), "", "decode each file too, for its size and estimated quality"}};
+  return {{QCommandLineOption("settings", "", "INI"), "INI", "the settings file (never written), for dateSource"},
+          {QCommandLineOption("decode"), "", "decode each file too, for its size and estimated quality"}};
 }
 
 int InfoCommand::Run(const QCommandLineParser& parser, const std::vector<std::string>& files, std::ostream& out,
@@ -91,9 +107,11 @@ int InfoCommand::Run(const QCommandLineParser& parser, const std::vector<std::st
     return 2;
   }
   const bool decode = parser.isSet("decode");
+  const std::optional<AppSettings> settings = LoadCommandSettings(Value(parser, "settings"), "info", err);
+  if (!settings) return 1;
   int status = 0;
   for (const std::string& f : files) {
-    const InfoLine line = InfoJsonLine(f, decode);
+    const InfoLine line = InfoJsonLine(f, decode, *settings);
     if (!line.ok) status = 1;
     out << line.json << "\n";
   }
