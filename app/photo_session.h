@@ -56,7 +56,7 @@ class PhotoSession {
   // in. The options dialog works out a correction from them.
   TDateTime CameraDate() const;
   std::optional<int> ShootingZone() const { return m_doc.Loaded ? m_doc.ShootingZone : std::nullopt; }
-  // The comment the stamp would carry now (CP932), by the comment choice.
+  // The comment the stamp would carry now (UTF-8), by the comment choice.
   std::string CurrentComment() const;
   // The save dialog as saving under a name and the folder batch open it.
   int SaveDialogFilterIndex() const;

@@ -77,10 +77,9 @@ InfoLine InfoJsonLine(const std::string& file, bool decode, const AppSettings& s
     line << ",\"kind\":" << static_cast<int>(d.Kind) << ",\"kindText\":" << JsonString(d.KindText)
          << ",\"shotDate\":" << date << ",\"shotDateText\":" << JsonString(FormatDateTime(d.ShotDate))
          << ",\"shutterUs\":" << d.ShutterUs << ",\"fNumberX10\":" << d.FNumberX10 << ",\"focalX10\":" << d.FocalX10
-         << ",\"flash\":" << d.Flash << ",\"iso\":" << d.Iso
-         << ",\"exposureBias\":" << JsonString(SjisToUtf8(d.ExposureBias)) << ",\"quality\":" << JsonString(d.Quality)
-         << ",\"shootingInfo\":" << JsonString(SjisToUtf8(BuildShootingInfo(d))) << ",\"orientation\":" << d.Orientation
-         << ",\"iccProfile\":" << JsonString(iccDescription(file))
+         << ",\"flash\":" << d.Flash << ",\"iso\":" << d.Iso << ",\"exposureBias\":" << JsonString(d.ExposureBias)
+         << ",\"quality\":" << JsonString(d.Quality) << ",\"shootingInfo\":" << JsonString(BuildShootingInfo(d))
+         << ",\"orientation\":" << d.Orientation << ",\"iccProfile\":" << JsonString(iccDescription(file))
          << ",\"dateSource\":" << JsonString(MomentSourceWord(source)) << decoded << "}";
   } catch (const std::exception& e) {
     return {"{" + fileFields(file) + ",\"error\":" + JsonString(e.what()) + "}", false};

@@ -19,6 +19,7 @@
 #include "gui/qt_ui.h"
 #include "gui/readme_form.h"
 #include "platform/date_time.h"
+#include "platform/jpeg_codec.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ bool hasDisplay() { return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLA
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   const bool unattended = tempoink::IsUnattended(args);
+  tempoink::WarnIfJpegMemoryHooksInactive(std::cerr);
   if (unattended) {
     // An unattended run that has no photo to stamp ends at once, with or
     // without a display: nobody is there to close a window.

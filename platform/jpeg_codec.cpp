@@ -20,6 +20,7 @@
 #include <fstream>
 #include <iterator>
 #include <new>
+#include <ostream>
 
 namespace tempoink {
 namespace {
@@ -329,13 +330,59 @@ std::vector<uint8_t> EncodeJpeg(const Bitmap& source, int quality, ChromaSamplin
 
 }  // namespace tempoink
 
-// libjpeg takes its large blocks (the whole picture's coefficient arrays of
-// a lossless save, its row buffers) through these two functions; defined
-// here, they are huge-page memory as the pixel buffers are, which saves tens
-// of thousands of page faults on a large photo.
+namespace tempoink {
+namespace {
+
+// Blocks this thread has had from the program's jpeg_get_large below.
+thread_local std::size_t t_largeBlocksTaken = 0;
+
+bool probeLargeAllocation(bool* taken) {
+  jpeg_compress_struct cinfo;
+  JpegErrorManager err;
+  AttachJpegErrors(err, reinterpret_cast<j_common_ptr>(&cinfo));
+  if (setjmp(err.jump)) {
+    jpeg_destroy_compress(&cinfo);
+    return false;
+  }
+  jpeg_create_compress(&cinfo);
+  const std::size_t before = t_largeBlocksTaken;
+  // The memory manager hands every large request to jpeg_get_large.
+  (*cinfo.mem->alloc_large)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE, 64);
+  *taken = t_largeBlocksTaken != before;
+  jpeg_destroy_compress(&cinfo);
+  return true;
+}
+
+}  // namespace
+
+bool JpegMemoryHooksActive() {
+  bool taken = false;
+  return probeLargeAllocation(&taken) && taken;
+}
+
+void WarnIfJpegMemoryHooksInactive(std::ostream& err) {
+  if (!JpegMemoryHooksActive())
+    err << "tempoink: the JPEG library does not take its large blocks from this program (a libjpeg build whose "
+           "memory manager cannot be replaced): photos are coded with its own allocator, slower on large ones\n";
+}
+
+}  // namespace tempoink
+
+// libjpeg's memory manager takes its large blocks (the whole picture's
+// coefficient arrays of a lossless save, its row buffers) from the
+// system-dependent functions its jmemsys.h declares, which a program may
+// supply in place of the library's own (jmemnobs.c: malloc and free).
+// Defined here, they are huge-page memory as the pixel buffers are, which
+// saves tens of thousands of page faults on a large photo. A shared library
+// reaches them only when it calls them through its symbol table, as
+// libjpeg-turbo's does: JpegMemoryHooksActive() checks it at start-up and in
+// the tests. Either pair frees with free(), so blocks never reach the wrong
+// one.
 extern "C" void* jpeg_get_large(j_common_ptr, std::size_t size) {
   try {
-    return tempoink::AllocateLarge(size);
+    void* block = tempoink::AllocateLarge(size);
+    ++tempoink::t_largeBlocksTaken;
+    return block;
   } catch (const std::bad_alloc&) {
     return nullptr;  // the library reports it as out of memory
   }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <iosfwd>
 #include <memory>
 #include <span>
 #include <stdexcept>
@@ -94,5 +95,14 @@ class EncodedJpeg {
 EncodedJpeg EncodeJpegBuffer(const Bitmap& bitmap, int quality, ChromaSampling sampling = ChromaSampling::S420);
 // The same, copied into a vector.
 std::vector<uint8_t> EncodeJpeg(const Bitmap& bitmap, int quality, ChromaSampling sampling = ChromaSampling::S420);
+
+// Whether the JPEG library takes its large blocks from this program's
+// jpeg_get_large (huge-page memory) rather than from an allocator of its own:
+// true for a libjpeg whose memory manager calls its system functions through
+// the symbol table, as Debian's libjpeg-turbo does; a static or otherwise
+// built library may bind them inside itself.
+bool JpegMemoryHooksActive();
+// Says so on err, once at start-up, when they are not.
+void WarnIfJpegMemoryHooksInactive(std::ostream& err);
 
 }  // namespace tempoink
