@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "app/stamp_moment.h"
+#include "output/file_time.h"
 #include "photoinfo/dsc_data.h"
 #include "photoinfo/jpeg_extras.h"
 #include "photoinfo/read_dsc_info.h"
@@ -31,6 +33,11 @@ struct DocumentState {
   std::string StampText;
   std::string StampLabel;
   std::string ShootingInfoText;
+  // The moment as it was chosen (where it came from, the camera's date
+  // before the correction, whether it has a time) and the correction it was
+  // made with, which a save writes into the Exif dates when asked.
+  StampMoment Moment;
+  DateCorrection Correction;
   bool IsBmp = false;  // the last path given to the loader ends in ".BMP"
   // The photo is a HEIF or AVIF one: saved as JPEG (or BMP) beside it,
   // never over it, and never losslessly.
@@ -42,6 +49,11 @@ struct DocumentState {
   TDscData CurrentDscData;
   // The file's last-write time as its one read found it (a DOS date-time).
   std::optional<TDateTime> FileTime;
+  // The same time to the nanosecond, which a save may give its output; and
+  // the zone the photo says its shooting date was taken in
+  // (OffsetTimeOriginal).
+  std::optional<tempoink::FileTime> SourceTime;
+  std::optional<int> ShootingZone;
   // The file as it was read (a save over it checks that it is still that
   // file), and whether it carried the program's mark then.
   std::optional<FileSnapshot> SourceSnapshot;

@@ -22,6 +22,7 @@ enum class FailureKind {
   ChangedMeanwhile,  // another program changed the photo after it was read: nothing replaced
   FolderBusy,        // another run holds the folder the run would write into
   NoMemoryToTurn,    // a turn ran out of memory (a notice: the step goes on)
+  BadDateFix,        // the correction of the camera's dates cannot be used: nothing is stamped
 };
 
 struct Failure {

@@ -7,6 +7,7 @@
 #include "app/messages.h"
 #include "output/rotation.h"
 #include "output/stamp_mark.h"
+#include "photoinfo/exif_dates.h"
 #include "photoinfo/heif_photo_info.h"
 #include "photoinfo/shooting_info.h"
 #include "platform/bmp_file.h"
@@ -143,6 +144,10 @@ void AdoptPhoto(DocumentState& doc, LoadedPhoto photo, const PixelUse& use, bool
   doc.Turns = 1;
   doc.Stamp.reset();
   doc.FileTime = photo.fileTime;
+  doc.SourceTime.reset();
+  if (photo.snapshot)
+    doc.SourceTime = FileTime{photo.snapshot->mtimeSeconds, static_cast<int32_t>(photo.snapshot->mtimeNanoseconds)};
+  doc.ShootingZone = ExifShootingZone(doc.ExifHeader);
   doc.SourceSnapshot = photo.snapshot;
   doc.SourceMarked = photo.marked;
   // The stream is kept where a lossless save may come: always beside a view,

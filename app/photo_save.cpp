@@ -5,6 +5,7 @@
 #include <new>
 
 #include "app/messages.h"
+#include "output/date_patch.h"
 #include "output/rotation.h"
 #include "output/save_file.h"
 #include "output/stamp_mark.h"
@@ -37,12 +38,17 @@ const char* colourNote(JpegColour colour) {
 // What a JPEG save writes around the picture: the Exif header (the tag it
 // gives set to `orientation`, 0: as it is), the source's other segments and
 // its trailer, all true to pixels that stand to the stored ones as
-// `pixelTransform` says. What could not be kept goes into the save's note.
+// `pixelTransform` says, with the dates corrected when the settings ask.
+// What could not be kept goes into the save's note.
 void keepMetadata(const DocumentState& doc, const AppSettings& s, PreparedSave& save, int orientation,
                   int pixelTransform) {
   const JpegSaveOptions options{s.FileExifHeaderRestore, s.PhotoKeepMetadata && !doc.IsBmp, orientation,
                                 pixelTransform};
   save.metadata = PlanJpegSaveMetadata(doc.ExifHeader, doc.OrientationField, doc.Extras, options);
+  // The camera's clock corrected in the saved dates too, when asked: the
+  // same number of bytes, in the header and segments as they are written.
+  if (s.DateTimeShiftExif && doc.Correction != DateCorrection{})
+    PatchSavedDates(save.metadata.header, save.metadata.segments, doc.Correction, doc.ShootingZone);
   if (save.metadata.thumbnailDropped) addNote(save, msg::kThumbnailDropped);
   if (save.metadata.mpfDropped) addNote(save, msg::kMpfDropped);
 }
@@ -140,7 +146,7 @@ Result<PreparedSave> EncodePhoto(DocumentState& doc, const AppSettings& s, const
   save.stamped = doc.Stamped;
   save.source = doc.FileName;
   save.sourceRead = doc.SourceSnapshot;
-  if (s.FileSaveFileDate == 1 && doc.StampDate != 0) save.fileTime = doc.StampDate;
+  save.fileTime = OutputFileTime(s.FileSaveFileDate, doc.StampDate, doc.SourceTime);
   const bool lossless = s.JpegLossless && !IsBmpOutput(s.JpegQuality);
   try {
     if (IsBmpOutput(s.JpegQuality)) {

@@ -14,6 +14,7 @@
 #include "app/photo_load.h"
 #include "app/save_ledger.h"
 #include "app/settings.h"
+#include "output/file_time.h"
 #include "output/jpeg_save_metadata.h"
 #include "output/output_names.h"
 #include "platform/jpeg_codec.h"
@@ -29,7 +30,9 @@ struct PreparedSave {
   std::optional<EncodedJpeg> jpeg;
   // The Exif header, the other segments and the trailer written around it.
   JpegSaveMetadata metadata;
-  std::optional<TDateTime> fileTime;
+  // The time the written file is given (File.SaveFileDate); nothing to
+  // leave it as writing gives it.
+  std::optional<FileTime> fileTime;
   // Said on the status bar when the save is written (a lossless save that
   // fell back to the usual one, what could not be kept), sentences joined.
   std::string note;

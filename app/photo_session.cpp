@@ -28,7 +28,28 @@ StampJob PhotoSession::makeJob() const {
   context.clock = m_clock;
   context.timePattern = m_timePattern;
   context.pixels = m_pixels;
+  context.correction = correction();
   return StampJob(std::move(context));
+}
+
+DateCorrection PhotoSession::correction() const {
+  return DateCorrectionFromSettings(m_settings).correction.value_or(DateCorrection{});
+}
+
+bool PhotoSession::correctionRefused() {
+  const DateCorrectionParse parsed = DateCorrectionFromSettings(m_settings);
+  if (parsed.correction) return false;
+  show({FailureKind::BadDateFix, CorrectionRefusal(parsed),
+        "[DateTime] Shift or Zone of the settings file cannot be used"});
+  m_view.RepaintPicture();
+  return true;
+}
+
+TDateTime PhotoSession::CameraDate() const {
+  if (!m_doc.Loaded) return 0;
+  AppSettings embedded = m_settings;
+  embedded.DateTimeWhen = DateSource::Embedded;
+  return ChooseStampMoment(DateInputsOf(m_doc, embedded, {})).cameraDate;
 }
 
 bool PhotoSession::losslessSave() const { return m_settings.JpegLossless && !IsBmpOutput(m_settings.JpegQuality); }
@@ -175,7 +196,7 @@ void PhotoSession::showStampText() {
 }
 
 void PhotoSession::MakeStampText() {
-  tempoink::MakeStampText(m_doc, m_settings, {m_clock(), m_pickerDate, m_pickerTime}, m_timePattern);
+  tempoink::MakeStampText(m_doc, m_settings, {m_clock(), m_pickerDate, m_pickerTime, correction()}, m_timePattern);
   showStampText();
 }
 

@@ -50,6 +50,12 @@ class PhotoSession {
   const std::string& DialogFolder() const { return m_dialogFolder; }
   // The cursor's place in the folder list (-1: not listed).
   int CursorPosition() const;
+  // The current photo's camera date as the embedded-date source takes it
+  // (the embedded date, else the name's, else the file time), before any
+  // correction; 0 without a photo. And the zone the photo says it was taken
+  // in. The options dialog works out a correction from them.
+  TDateTime CameraDate() const;
+  std::optional<int> ShootingZone() const { return m_doc.Loaded ? m_doc.ShootingZone : std::nullopt; }
   // The comment the stamp would carry now (UTF-8), by the comment choice.
   std::string CurrentComment() const;
   // The save dialog as saving under a name and the folder batch open it.
@@ -135,8 +141,8 @@ class PhotoSession {
     int failed = 0;     // not loaded, not stamped or not saved
     int skipped = 0;    // left alone: stamped before, or a second name of a photo
     bool cancelled = false;
-    bool busy = false;                  // another run holds the destination: nothing done
-    bool refused = false;               // the comments failed the font check: nothing done
+    bool busy = false;     // another run holds the destination: nothing done
+    bool refused = false;  // the comments failed the font check, or the dates cannot be corrected: nothing done
     std::vector<std::string> notSaved;  // names of the photos counted in failed
   };
   // Every photo of the cursor's folder stamped and saved into a folder the
@@ -158,6 +164,11 @@ class PhotoSession {
 
   // A job over the settings, the comment list and the pickers as they are now.
   StampJob makeJob() const;
+  // The correction of the camera's dates the settings ask for (none while
+  // they ask for one that cannot be used), and whether it cannot: said to
+  // the user, who is refused a stamp.
+  DateCorrection correction() const;
+  bool correctionRefused();
   bool losslessSave() const;
   void show(const Failure& failure);
   void showStampText();

@@ -1,6 +1,5 @@
 #include "app/photo_stamp.h"
 
-#include <cmath>
 #include <new>
 
 #include "app/messages.h"
@@ -13,42 +12,36 @@
 namespace tempoink {
 
 void MakeStampText(DocumentState& doc, const AppSettings& s, const StampMoments& moments, std::string& timePattern) {
-  std::string kindText, label;
   doc.ShootingInfoText.clear();
+  if (doc.Loaded) doc.ShootingInfoText = BuildShootingInfo(doc.CurrentDscData);
+  doc.Moment =
+      ChooseStampMoment(DateInputsOf(doc, s, moments.correction, moments.now, moments.pickerDate, moments.pickerTime));
+  doc.Correction = moments.correction;
+  doc.StampDate = doc.Moment.moment;
+  doc.StampLabel = doc.Moment.label;
+  if (doc.Moment.corrected) doc.StampLabel += " (" + CorrectionNote(moments.correction) + ")";
+  doc.StampText = StampTextFor(doc.Moment, s.DateTimeDateFormat, s.DateTimeTimeFormat, s.DateTimeSecond, timePattern);
+}
+
+DateInputs DateInputsOf(const DocumentState& doc, const AppSettings& s, const DateCorrection& correction, TDateTime now,
+                        TDateTime pickerDate, TDateTime pickerTime) {
+  DateInputs in;
+  in.when = ChoiceIndex(s.DateTimeWhen);
+  in.loaded = doc.Loaded;
+  in.nameDate = s.DateTimeNameDate;
   if (doc.Loaded) {
-    kindText = doc.CurrentDscData.KindText;
-    doc.ShootingInfoText = BuildShootingInfo(doc.CurrentDscData);
+    in.fileName = doc.FileName;
+    in.kind = doc.CurrentDscData.Kind;
+    in.kindText = doc.CurrentDscData.KindText;
+    in.shotDate = doc.CurrentDscData.ShotDate;
+    in.fileTime = doc.FileTime.value_or(0);
+    in.photoZoneMinutes = doc.ShootingZone;
   }
-  TDateTime moment = 0;
-  switch (s.DateTimeWhen) {
-    case DateSource::FileTime:
-      if (doc.Loaded) {
-        moment = doc.FileTime.value_or(0);
-        label = "ﾌｧｲﾙ時刻";
-      }
-      break;
-    case DateSource::Embedded:
-      if (doc.Loaded) {
-        moment = doc.CurrentDscData.ShotDate;
-        label = kindText.find("ND") != std::string::npos ? "ﾌｧｲﾙ時刻" : "埋込時刻";
-      }
-      break;
-    case DateSource::Pickers: {
-      // The date of the date picker and the time of day of the time picker.
-      const double day = std::trunc(moments.pickerDate);
-      const double time = std::fabs(moments.pickerTime - std::trunc(moments.pickerTime));
-      moment = day < 0 ? day - time : day + time;
-      label = "指定時刻";
-      break;
-    }
-    default:
-      moment = moments.now;
-      label = "現在時刻";
-      break;
-  }
-  doc.StampDate = moment;
-  doc.StampLabel = label;
-  doc.StampText = ComposeStampText(s.DateTimeDateFormat, s.DateTimeTimeFormat, s.DateTimeSecond, moment, timePattern);
+  in.correction = correction;
+  in.now = now;
+  in.pickerDate = pickerDate;
+  in.pickerTime = pickerTime;
+  return in;
 }
 
 std::string ChooseComment(CommentChoice choice, const std::string& common, const CommentList& list, int position) {

@@ -12,6 +12,7 @@
 #include "app/document_state.h"
 #include "app/failure.h"
 #include "app/settings.h"
+#include "app/stamp_moment.h"
 #include "stamp/stamp_layout.h"
 
 namespace tempoink {
@@ -20,15 +21,22 @@ namespace tempoink {
 struct StampMoments {
   TDateTime now = 0;                         // the clock, for DateSource::Now
   TDateTime pickerDate = 0, pickerTime = 0;  // the date and time pickers, for DateSource::Pickers
+  DateCorrection correction;                 // the run's correction of the camera's dates
 };
 
 // Makes the document's stamp text: its moment (StampDate) by the date
-// source, the text in the settings' formats, where the date came from
-// (StampLabel) and the shooting information (ShootingInfoText). Without a
-// photo, the file and embedded sources give no date. `timePattern` is the
-// time pattern kept from one call to the next.
+// source (ChooseStampMoment), corrected, the text in the settings' formats
+// (without the time for a name's date alone), where the date came from
+// (StampLabel, with the correction when it changed the date) and the
+// shooting information (ShootingInfoText). Without a photo, the file and
+// embedded sources give no date. `timePattern` is the time pattern kept from
+// one call to the next.
 void MakeStampText(DocumentState& doc, const AppSettings& settings, const StampMoments& moments,
                    std::string& timePattern);
+
+// What ChooseStampMoment needs of a document and the settings.
+DateInputs DateInputsOf(const DocumentState& doc, const AppSettings& settings, const DateCorrection& correction,
+                        TDateTime now = 0, TDateTime pickerDate = 0, TDateTime pickerTime = 0);
 
 // The comment a photo carries by the comment choice: none, the common
 // text, or the comment list's row at the photo's position (-1: not listed).

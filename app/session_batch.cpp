@@ -79,6 +79,11 @@ class PhotoSession::FolderBatchView : public BatchObserver {
 };
 
 PhotoSession::BatchResult PhotoSession::StampFolder() {
+  if (correctionRefused()) {
+    BatchResult refused;
+    refused.refused = true;
+    return refused;
+  }
   // Every comment the run could stamp must fit the font.
   if (const std::optional<Failure> why = CommentsFontFailure(m_settings, m_comments)) {
     m_ui.MessageBox(msg::kCommentFont, msg::kTitle, MsgButtons::Ok, MsgIcon::Information, why->detail);

@@ -93,6 +93,8 @@ bool PhotoSession::StampAndSaveOver(const std::string& path) {
   // Unattended and saving losslessly, nothing needs the whole picture: only
   // the blocks under the stamp are decoded.
   if (losslessSave()) m_pixels.decodePixels = false;
+  // A correction of the dates that cannot be used stamps nothing.
+  if (correctionRefused()) return false;
   // No other run writes into the photo's folder meanwhile.
   Result<FolderClaim> claim = ClaimRunFolders({FolderPart(path)});
   if (!claim) {

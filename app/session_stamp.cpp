@@ -15,6 +15,7 @@ std::string PhotoSession::CurrentComment() const {
 
 bool PhotoSession::StampPhoto() {
   if (!m_doc.Loaded) return false;
+  if (correctionRefused()) return false;
   // A photo this program stamped before is stamped again only when the user
   // says so (once for the photo as loaded), or the settings always do.
   if (m_doc.SourceMarked && !m_settings.FileRestamp && !m_restampAgreed) {

@@ -21,7 +21,7 @@ Result<DocumentState> StampJob::Load(const std::string& path) const {
   DocumentState doc;
   AdoptPhoto(doc, std::move(*loaded), m_context.pixels, options.losslessSave, s.FontServiceSize);
   std::string pattern = m_context.timePattern;
-  MakeStampText(doc, s, {m_context.clock(), m_context.pickerDate, m_context.pickerTime}, pattern);
+  MakeStampText(doc, s, {m_context.clock(), m_context.pickerDate, m_context.pickerTime, m_context.correction}, pattern);
   return doc;
 }
 
@@ -101,6 +101,7 @@ JobResult StampJob::Finish(WorkedPhoto& photo, const std::string& destinationFol
   JobResult result;
   result.source = photo.source;
   result.notices = photo.notices;
+  result.moment = photo.doc.Moment;
   if (!photo.Stamped()) {
     result.failure = photo.failure;
     return result;

@@ -31,6 +31,9 @@ struct JobContext {
   // The date and time pickers (DateSource::Pickers) and the clock (Now).
   TDateTime pickerDate = 0, pickerTime = 0;
   std::function<TDateTime()> clock;
+  // The run's correction of the camera's dates (DateCorrectionFromSettings;
+  // a front door refuses to run with one that is refused).
+  DateCorrection correction;
   // The time pattern kept from the last stamp text.
   std::string timePattern = "hh:mm";
   // A run without a view keeps no decoded copy and decodes no pixels that a
@@ -68,6 +71,9 @@ struct JobResult {
   std::optional<Failure> failure;   // why nothing was
   std::vector<Failure> notices;     // said on the way
   std::string note;                 // the save was made another way than asked (a lossless fallback)
+  // The stamp's moment as chosen (where it came from: a date read from the
+  // file name is worth saying).
+  StampMoment moment;
   bool ok() const { return saved.has_value(); }
 };
 

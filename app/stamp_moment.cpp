@@ -97,4 +97,8 @@ DateCorrectionParse DateCorrectionFromSettings(const AppSettings& s, const std::
   return ParseDateCorrection(shiftOverride ? *shiftOverride : s.DateTimeShift, s.DateTimeZone);
 }
 
+std::string CorrectionRefusal(const DateCorrectionParse& refused) {
+  return "日時の補正を使えないため、スタンプしません\r" + refused.reason;
+}
+
 }  // namespace tempoink

@@ -80,4 +80,8 @@ std::string StampTextFor(const StampMoment& m, int32_t dateFormat, int32_t timeF
 DateCorrectionParse DateCorrectionFromSettings(const AppSettings& s,
                                                const std::optional<std::string>& shiftOverride = std::nullopt);
 
+// What a front door says when it refuses to stamp with a correction that
+// cannot be used: the reason, and that nothing is stamped.
+std::string CorrectionRefusal(const DateCorrectionParse& refused);
+
 }  // namespace tempoink

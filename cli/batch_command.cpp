@@ -66,7 +66,9 @@ std::vector<CliCommand::Option> BatchCommand::Options() const {
   return {{QCommandLineOption("settings", "", "INI"), "INI", "the settings file (never written)"},
           {QCommandLineOption({"j", "jobs"}, "", "N"), "N", "photos worked on at once, 1 to 256 (default: one a core)"},
           {QCommandLineOption("lossless"), "", "keep every block of a JPEG outside the stamp as it was"},
-          {QCommandLineOption("again"), "", "stamp photos stamped by Tempoink before too (File.Restamp=1)"}};
+          {QCommandLineOption("again"), "", "stamp photos stamped by Tempoink before too (File.Restamp=1)"},
+          {QCommandLineOption("shift", "", "VALUE"), "VALUE",
+           "the camera's clock was wrong by VALUE, [+|-][D ]H:MM[:SS] (DateTime.Shift)"}};
 }
 
 int BatchCommand::Run(const QCommandLineParser& parser, const std::vector<std::string>& folders, std::ostream& out,
@@ -96,6 +98,9 @@ int BatchCommand::Run(const QCommandLineParser& parser, const std::vector<std::s
   if (!settings) return 1;
   if (parser.isSet("lossless")) settings->JpegLossless = true;
   if (parser.isSet("again")) settings->FileRestamp = true;
+  const std::optional<DateCorrection> correction = CommandCorrection(
+      *settings, parser.isSet("shift") ? std::optional(Value(parser, "shift")) : std::nullopt, "batch", err);
+  if (!correction) return 2;
   // No other run writes into the destination meanwhile.
   const std::optional<FolderClaim> claim = ClaimDestination("batch", destination, err);
   if (!claim) return 1;
@@ -113,6 +118,7 @@ int BatchCommand::Run(const QCommandLineParser& parser, const std::vector<std::s
   JobContext context;
   context.settings = std::make_shared<const AppSettings>(std::move(*settings));
   context.comments = std::move(comments);
+  context.correction = *correction;
   context.pickerDate = context.pickerTime = NowLocal();
   SkipRule skip = StampedPhotosRule(*context.settings);
   SaveLedger ledger;

@@ -9,7 +9,9 @@ namespace tempoink {
 class BatchCommand : public CliCommand {
  public:
   std::string Name() const override { return "batch"; }
-  std::string Synopsis() const override { return "batch [--settings INI] [--jobs N] [--lossless] SRC_DIR DEST_DIR"; }
+  std::string Synopsis() const override {
+    return "batch [--settings INI] [--jobs N] [--lossless] [--again] [--shift VALUE] SRC_DIR DEST_DIR";
+  }
   std::string Description() const override;
 
  protected:

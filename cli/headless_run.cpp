@@ -2,6 +2,7 @@
 
 #include "app/app_paths.h"
 #include "app/messages.h"
+#include "app/stamp_moment.h"
 #include "platform/ini_file.h"
 #include "platform/stop_signals.h"
 
@@ -22,10 +23,25 @@ std::optional<AppSettings> LoadCommandSettings(const std::string& given, const s
   return ReadSettings(ini, paths.defaultFolder, ScreenSize{});
 }
 
+std::optional<DateCorrection> CommandCorrection(const AppSettings& settings, const std::optional<std::string>& shift,
+                                                const std::string& command, std::ostream& err) {
+  const DateCorrectionParse parsed = DateCorrectionFromSettings(settings, shift);
+  if (!parsed.correction)
+    err << "tempoink-cli " << command << ": nothing stamped: " << (shift ? "--shift: " : "settings: ") << parsed.reason
+        << "\n";
+  return parsed.correction;
+}
+
 void TerminalObserver::Message(int, const Failure& message) { ShowFailure(m_ui, message); }
 
 void TerminalObserver::PhotoDone(int, const JobResult& result) {
   if (!result.note.empty()) m_err << "tempoink-cli: " << result.source << ": " << result.note << "\n";
+  if (result.saved && result.moment.source == MomentSource::Name) {
+    // The photo holds no date of its own: the one of its name was stamped.
+    const std::string date = FormatDateTime(result.moment.moment);
+    m_err << "tempoink-cli: " << result.source << ": no date in the photo, the date of its name stamped: "
+          << (result.moment.hasTime ? date : date.substr(0, 10)) << "\n";
+  }
 }
 
 bool TerminalObserver::CancelRequested() { return StopSignals::Requested(); }

@@ -11,6 +11,7 @@
 #include "app/run_folders.h"
 #include "app/settings.h"
 #include "platform/ui_seam.h"
+#include "stamp/clock_shift.h"
 
 namespace tempoink {
 
@@ -20,9 +21,16 @@ namespace tempoink {
 // cannot be used.
 std::optional<AppSettings> LoadCommandSettings(const std::string& given, const std::string& command, std::ostream& err);
 
+// The run's correction of the camera's dates: DateTime.Shift, or --shift
+// (`shift`) in its place, and DateTime.Zone. Nothing when one is refused:
+// the reason is on err, and the command ends with status 2.
+std::optional<DateCorrection> CommandCorrection(const AppSettings& settings, const std::optional<std::string>& shift,
+                                                const std::string& command, std::ostream& err);
+
 // Shows a run on the terminal: each message on err with its reason, each
 // save done another way than asked or without something of its source as a
-// note ("tempoink-cli: FILE: NOTE"). Ctrl+C, SIGTERM and SIGHUP
+// note ("tempoink-cli: FILE: NOTE"), and a date read from a photo's name.
+// Ctrl+C, SIGTERM and SIGHUP
 // (platform/stop_signals.h, installed by the command) stop the starting of
 // photos.
 class TerminalObserver : public BatchObserver {

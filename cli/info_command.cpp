@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <sstream>
 
+#include "app/stamp_moment.h"
+#include "cli/headless_run.h"
 #include "cli/json_text.h"
 #include "photoinfo/heif_photo_info.h"
 #include "photoinfo/jpeg_metadata.h"
@@ -96,12 +98,22 @@ PhotoFacts photoFacts(const std::string& file, bool decode) {
 
 }  // namespace
 
-InfoLine InfoJsonLine(const std::string& file, bool decode) {
+InfoLine InfoJsonLine(const std::string& file, bool decode, const AppSettings& settings) {
   std::ostringstream line;
   line << "{" << fileFields(file);
   try {
     const PhotoFacts facts = photoFacts(file, decode);
     const TDscData& d = facts.record;
+    // Where the stamp's date comes from, as a stamp of this file would take it.
+    DateInputs dates;
+    dates.when = ChoiceIndex(settings.DateTimeWhen);
+    dates.loaded = true;
+    dates.fileName = file;
+    dates.kind = d.Kind;
+    dates.kindText = d.KindText;
+    dates.shotDate = d.ShotDate;
+    dates.nameDate = settings.DateTimeNameDate;
+    const MomentSource source = ChooseStampMoment(dates).source;
     char date[32];
     std::snprintf(date, sizeof date, "%.17g", d.ShotDate);
     line << ",\"kind\":" << static_cast<int>(d.Kind) << ",\"kindText\":" << JsonString(d.KindText)
@@ -109,7 +121,8 @@ InfoLine InfoJsonLine(const std::string& file, bool decode) {
          << ",\"shutterUs\":" << d.ShutterUs << ",\"fNumberX10\":" << d.FNumberX10 << ",\"focalX10\":" << d.FocalX10
          << ",\"flash\":" << d.Flash << ",\"iso\":" << d.Iso << ",\"exposureBias\":" << JsonString(d.ExposureBias)
          << ",\"quality\":" << JsonString(d.Quality) << ",\"shootingInfo\":" << JsonString(BuildShootingInfo(d))
-         << ",\"orientation\":" << d.Orientation << ",\"iccProfile\":" << JsonString(facts.icc) << facts.decoded << "}";
+         << ",\"orientation\":" << d.Orientation << ",\"iccProfile\":" << JsonString(facts.icc)
+         << ",\"dateSource\":" << JsonString(MomentSourceWord(source)) << facts.decoded << "}";
   } catch (const std::exception& e) {
     return {"{" + fileFields(file) + ",\"error\":" + JsonString(e.what()) + "}", false};
   }
@@ -117,12 +130,15 @@ InfoLine InfoJsonLine(const std::string& file, bool decode) {
 }
 
 std::string InfoCommand::Description() const {
-  return "print the photo information of each file as one line of JSON; with\n"
-         "--decode also width, height and sourceQuality (the file is decoded)";
+  return "print the photo information of each file as one line of JSON, with\n"
+         "dateSource: where the stamp's date comes from (embedded, name, file, now,\n"
+         "set); with --decode also width, height and sourceQuality (the file is\n"
+         "decoded)";
 }
 
 std::vector<CliCommand::Option> InfoCommand::Options() const {
-  return {{QCommandLineOption("decode"), "", "decode each file too, for its size and estimated quality"}};
+  return {{QCommandLineOption("settings", "", "INI"), "INI", "the settings file (never written), for dateSource"},
+          {QCommandLineOption("decode"), "", "decode each file too, for its size and estimated quality"}};
 }
 
 int InfoCommand::Run(const QCommandLineParser& parser, const std::vector<std::string>& files, std::ostream& out,
@@ -132,9 +148,11 @@ int InfoCommand::Run(const QCommandLineParser& parser, const std::vector<std::st
     return 2;
   }
   const bool decode = parser.isSet("decode");
+  const std::optional<AppSettings> settings = LoadCommandSettings(Value(parser, "settings"), "info", err);
+  if (!settings) return 1;
   int status = 0;
   for (const std::string& f : files) {
-    const InfoLine line = InfoJsonLine(f, decode);
+    const InfoLine line = InfoJsonLine(f, decode, *settings);
     if (!line.ok) status = 1;
     out << line.json << "\n";
   }

@@ -35,7 +35,8 @@ class StampView : public TerminalObserver {
 }  // namespace
 
 std::string StampCommand::Synopsis() const {
-  return "stamp [--settings INI] [--lossless] [--again] [--comment TEXT | --comment-list FILE] FILE... --out DIR";
+  return "stamp [--settings INI] [--lossless] [--again] [--shift VALUE] [--comment TEXT | --comment-list FILE] FILE... "
+         "--out DIR";
 }
 
 std::string StampCommand::Description() const {
@@ -48,6 +49,8 @@ std::vector<CliCommand::Option> StampCommand::Options() const {
   return {{QCommandLineOption("settings", "", "INI"), "INI", "the settings file (never written)"},
           {QCommandLineOption("lossless"), "", "keep every block of a JPEG outside the stamp as it was"},
           {QCommandLineOption("again"), "", "stamp photos stamped by Tempoink before too (File.Restamp=1)"},
+          {QCommandLineOption("shift", "", "VALUE"), "VALUE",
+           "the camera's clock was wrong by VALUE, [+|-][D ]H:MM[:SS] (DateTime.Shift)"},
           {QCommandLineOption("comment", "", "TEXT"), "TEXT", "stamp this comment on every photo"},
           {QCommandLineOption("comment-list", "", "FILE"), "FILE",
            "stamp each photo with its line of FILE (CP932, or UTF-8 after a byte-order mark; one line a photo of its "
@@ -89,6 +92,9 @@ int StampCommand::Run(const QCommandLineParser& parser, const std::vector<std::s
   if (parser.isSet("comment-list")) settings->CommentSelect = CommentChoice::List;
   if (parser.isSet("lossless")) settings->JpegLossless = true;
   if (parser.isSet("again")) settings->FileRestamp = true;
+  const std::optional<DateCorrection> correction = CommandCorrection(
+      *settings, parser.isSet("shift") ? std::optional(Value(parser, "shift")) : std::nullopt, "stamp", err);
+  if (!correction) return 2;
   // No other run writes into the folder meanwhile.
   const std::optional<FolderClaim> claim = ClaimDestination("stamp", withSeparator(outDir), err);
   if (!claim) return 1;
@@ -112,6 +118,7 @@ int StampCommand::Run(const QCommandLineParser& parser, const std::vector<std::s
   JobContext context;
   context.settings = std::make_shared<const AppSettings>(std::move(*settings));
   context.comments = std::move(comments);
+  context.correction = *correction;
   // The pickers of a run without a window show the time it started.
   context.pickerDate = context.pickerTime = NowLocal();
   // One run: no output replaces another photo given here, or its output.

@@ -225,6 +225,8 @@ void TMainForm::ExitBtnClick() { close(); }
 void TMainForm::mmOptionClick() {
   if (refused() || !m_options) return;
   m_options->move(QCursor::pos());
+  // The date page works out a correction from the current photo's date.
+  m_options->SetCurrentPhotoDate(m_session->CameraDate(), m_session->ShootingZone());
   if (m_options->exec() == QDialog::Accepted) ApplySettingsToWindow();
   RepaintPicture();
 }

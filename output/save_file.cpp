@@ -55,11 +55,16 @@ bool SaveExtensionFits(const std::string& path, OutputQuality quality) {
 
 namespace {
 
-std::optional<int64_t> evenSecondsOf(std::optional<TDateTime> fileTime) {
-  if (!fileTime) return std::nullopt;
-  // A DOS date-time holds even seconds.
-  const int64_t seconds = UnixFromLocalDateTime(*fileTime);
-  return seconds - (((seconds % 2) + 2) % 2);
+ReplaceOptions replaceOptions(std::optional<FileTime> fileTime, const std::string& backupPath,
+                              const std::optional<FileSnapshot>& unchangedSince) {
+  ReplaceOptions options;
+  if (fileTime) {
+    options.mtime = fileTime->seconds;
+    options.mtimeNanoseconds = fileTime->nanoseconds;
+  }
+  options.backupPath = backupPath;
+  options.unchangedSince = unchangedSince;
+  return options;
 }
 
 }  // namespace
@@ -70,14 +75,14 @@ int64_t FreeSpace(const std::string& folder) {
   return static_cast<int64_t>(vfs.f_bavail) * static_cast<int64_t>(vfs.f_frsize);
 }
 
-WriteResult WriteOutputFile(const std::string& path, std::span<const uint8_t> bytes, std::optional<TDateTime> fileTime,
+WriteResult WriteOutputFile(const std::string& path, std::span<const uint8_t> bytes, std::optional<FileTime> fileTime,
                             const std::string& backupPath, const std::optional<FileSnapshot>& unchangedSince) {
-  return ReplaceFileContents(path, bytes.data(), bytes.size(), {evenSecondsOf(fileTime), backupPath, unchangedSince});
+  return ReplaceFileContents(path, bytes.data(), bytes.size(), replaceOptions(fileTime, backupPath, unchangedSince));
 }
 
 WriteResult WriteJpegFile(const std::string& path, std::span<const uint8_t> exifHeader,
                           std::span<const uint8_t> encoded, const std::vector<std::span<const uint8_t>>& metadata,
-                          std::optional<TDateTime> fileTime, const std::string& backupPath,
+                          std::optional<FileTime> fileTime, const std::string& backupPath,
                           const std::optional<FileSnapshot>& unchangedSince) {
   JpegSaveMetadata m;
   m.header.assign(exifHeader.begin(), exifHeader.end());
@@ -86,7 +91,7 @@ WriteResult WriteJpegFile(const std::string& path, std::span<const uint8_t> exif
 }
 
 WriteResult WriteJpegFile(const std::string& path, const JpegSaveMetadata& metadata, std::span<const uint8_t> encoded,
-                          std::optional<TDateTime> fileTime, const std::string& backupPath,
+                          std::optional<FileTime> fileTime, const std::string& backupPath,
                           const std::optional<FileSnapshot>& unchangedSince) {
   ComposedJpeg composed;
   try {
@@ -94,7 +99,7 @@ WriteResult WriteJpegFile(const std::string& path, const JpegSaveMetadata& metad
   } catch (const std::runtime_error& e) {
     return WriteResult::Failed(e.what());
   }
-  return ReplaceFileParts(path, composed.parts, {evenSecondsOf(fileTime), backupPath, unchangedSince});
+  return ReplaceFileParts(path, composed.parts, replaceOptions(fileTime, backupPath, unchangedSince));
 }
 
 }  // namespace tempoink

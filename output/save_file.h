@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "output/file_time.h"
 #include "output/jpeg_save_metadata.h"
 #include "output/output_choices.h"
 #include "platform/bitmap.h"
@@ -53,24 +54,24 @@ bool SaveExtensionFits(const std::string& path, OutputQuality quality);
 // JFIF segment. `unchangedSince`: see ReplaceOptions.
 WriteResult WriteJpegFile(const std::string& path, std::span<const uint8_t> exifHeader,
                           std::span<const uint8_t> encoded, const std::vector<std::span<const uint8_t>>& metadata,
-                          std::optional<TDateTime> fileTime, const std::string& backupPath = {},
+                          std::optional<FileTime> fileTime, const std::string& backupPath = {},
                           const std::optional<FileSnapshot>& unchangedSince = std::nullopt);
 // Writes a JPEG save with everything the source carries, laid out as
 // ComposeJpegFile lays it out (output/jpeg_save_metadata.h). Fails, writing
 // nothing, where ComposeJpegFile refuses the encoder's output.
 WriteResult WriteJpegFile(const std::string& path, const JpegSaveMetadata& metadata, std::span<const uint8_t> encoded,
-                          std::optional<TDateTime> fileTime, const std::string& backupPath = {},
+                          std::optional<FileTime> fileTime, const std::string& backupPath = {},
                           const std::optional<FileSnapshot>& unchangedSince = std::nullopt);
 
 // Free bytes of the file system that holds folder; -1 when there is none.
 int64_t FreeSpace(const std::string& folder);
 
 // Writes the bytes to path through a temporary file beside it, gives it the
-// file time when asked (local day count, to the even second below) and puts
+// file time when asked and puts
 // it in place. With a backup path, the file that was at path stays there
 // under that name. On failure the old file is untouched and nothing stray
 // stays; a file the user may not write is never replaced.
-WriteResult WriteOutputFile(const std::string& path, std::span<const uint8_t> bytes, std::optional<TDateTime> fileTime,
+WriteResult WriteOutputFile(const std::string& path, std::span<const uint8_t> bytes, std::optional<FileTime> fileTime,
                             const std::string& backupPath = {},
                             const std::optional<FileSnapshot>& unchangedSince = std::nullopt);
 

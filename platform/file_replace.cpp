@@ -254,8 +254,8 @@ WriteResult ReplaceFileParts(const std::string& path, std::span<const FilePart> 
     ok = ok && temp.setMode(0666 & ~mask);
   }
   if (ok && options.mtime) {
-    const struct timespec times[2] = {{static_cast<time_t>(*options.mtime), 0},
-                                      {static_cast<time_t>(*options.mtime), 0}};
+    const struct timespec times[2] = {{static_cast<time_t>(*options.mtime), options.mtimeNanoseconds},
+                                      {static_cast<time_t>(*options.mtime), options.mtimeNanoseconds}};
     ok = temp.setTimes(times);
   }
   if (ok) result.written = SnapshotOfFd(temp.fd());

@@ -34,6 +34,8 @@ struct ReplaceOptions {
   // before the new file takes its place. If another program has written it
   // or put another file there meanwhile, nothing is replaced.
   std::optional<FileSnapshot> unchangedSince;
+  // The nanoseconds of the last-write time (with mtime).
+  int32_t mtimeNanoseconds = 0;
 };
 
 // Whether a file was written, and if not why: the step that failed, the path

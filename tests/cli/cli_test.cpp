@@ -55,7 +55,7 @@ CliRun run(const std::vector<std::string>& args) {
 
 TEST(TheCli, AnswersHelpAndVersionAndRefusesUnknownCommands) {
   EXPECT_EQ(run({"--help"}).status, 0);
-  EXPECT_NE(run({"--help"}).out.find("info [--decode] FILE"), std::string::npos);
+  EXPECT_NE(run({"--help"}).out.find("info [--settings INI] [--decode] FILE"), std::string::npos);
   EXPECT_EQ(run({"--version"}).out, "tempoink-cli 0.32\n");
   EXPECT_EQ(run({}).status, 2);
   const CliRun unknown = run({"frobnicate"});
@@ -110,11 +110,135 @@ TEST(TheCli, PrintsTheWholeRecordOfAnExifPhoto) {
                                                               .shortTag(0x9209, 1)
                                                               .tiff()));
   const CliRun r = run({"info", path});
-  EXPECT_EQ(r.out, "{\"file\":\"" + path +
-                       "\",\"kind\":0,\"kindText\":\"Exif\",\"shotDate\":37716.254953703705,"
-                       "\"shotDateText\":\"2003-04-05 06:07:08\",\"shutterUs\":0,\"fNumberX10\":28,\"focalX10\":0,"
-                       "\"flash\":1,\"iso\":0,\"exposureBias\":\"±0EV\",\"quality\":\"\","
-                       "\"shootingInfo\":\"±0EV F2.8 FL\",\"orientation\":0,\"iccProfile\":\"\"}\n");
+  EXPECT_EQ(
+      r.out,
+      "{\"file\":\"" + path +
+          "\",\"kind\":0,\"kindText\":\"Exif\",\"shotDate\":37716.254953703705,"
+          "\"shotDateText\":\"2003-04-05 06:07:08\",\"shutterUs\":0,\"fNumberX10\":28,\"focalX10\":0,"
+          "\"flash\":1,\"iso\":0,\"exposureBias\":\"±0EV\",\"quality\":\"\","
+          "\"shootingInfo\":\"±0EV F2.8 FL\",\"orientation\":0,\"iccProfile\":\"\",\"dateSource\":\"embedded\"}\n");
+}
+
+// Where the stamp's date of a file comes from, by the settings' date source.
+struct DateSourceCase {
+  const char* name;
+  const char* file;
+  const char* settings;
+  const char* source;
+};
+
+class InfoDateSource : public ::testing::TestWithParam<DateSourceCase> {};
+
+TEST_P(InfoDateSource, SaysWhereTheStampsDateComesFrom) {
+  const DateSourceCase& c = GetParam();
+  TempDir dir;
+  const std::string file = std::string(c.file);
+  const std::string path = file.ends_with(".bmp")  ? dir.write(file, BmpBytes(GradientBitmap(8, 8)))
+                           : file.starts_with("e") ? dir.write(file, ExifJpegBytes(16, 16))
+                                                   : dir.write(file, JpegBytes(16, 16));
+  const CliRun r = run({"info", "--settings", dir.write("t.ini", c.settings), path});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const QJsonObject info = QJsonDocument::fromJson(QByteArray::fromStdString(r.out)).object();
+  EXPECT_EQ(info.value("dateSource").toString().toStdString(), c.source) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InfoDateSource,
+    ::testing::Values(DateSourceCase{"Embedded", "exif.jpg", "", "embedded"},
+                      DateSourceCase{"Name", "IMG_20231224_153012.jpg", "", "name"},
+                      DateSourceCase{"NameDateOff", "IMG_20231224_153012.jpg", "[DateTime]\nNameDate=0\n", "file"},
+                      DateSourceCase{"NoDate", "plain.jpg", "", "file"}, DateSourceCase{"Bitmap", "a.bmp", "", "file"},
+                      DateSourceCase{"BitmapWithADateName", "20230704_091245.bmp", "", "name"},
+                      DateSourceCase{"EmbeddedBeforeName", "e_20230704_091245.jpg", "", "embedded"},
+                      DateSourceCase{"FileTime", "exif.jpg", "[DateTime]\nWhen=1\n", "file"},
+                      DateSourceCase{"Now", "exif.jpg", "[DateTime]\nWhen=0\n", "now"},
+                      DateSourceCase{"Pickers", "exif.jpg", "[DateTime]\nWhen=3\n", "set"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The camera's clock corrected from the settings or --shift, read back from
+// the output's name, which follows the stamp's date.
+struct CliShiftCase {
+  const char* name;
+  const char* iniShift;
+  std::optional<std::string> shift;
+  const char* output;
+};
+
+class TheCliShift : public ::testing::TestWithParam<CliShiftCase> {};
+
+TEST_P(TheCliShift, CorrectsTheStampedDate) {
+  const CliShiftCase& c = GetParam();
+  for (const std::string verb : {"stamp", "batch"}) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.file("src"));
+    std::filesystem::create_directories(dir.file("out"));
+    const std::string photo = dir.write("src/a.jpg", ExifJpegBytes(32, 24, "2023:12:31 23:10:00"));
+    const std::string settings =
+        dir.write("t.ini", "[File]\nSaveFileName=2\nyyyy=1\n[DateTime]\nShift=" + std::string(c.iniShift) +
+                               "\n[Font]\nName=DejaVu Sans\n");
+    std::vector<std::string> args = {verb, "--settings", settings};
+    if (c.shift) args.push_back("--shift=" + *c.shift);
+    if (verb == "stamp")
+      args.insert(args.end(), {photo, "--out", dir.file("out")});
+    else
+      args.insert(args.end(), {dir.file("src"), dir.file("out")});
+    const CliRun r = run(args);
+    EXPECT_EQ(r.status, 0) << verb << ": " << r.err;
+    EXPECT_TRUE(std::filesystem::exists(dir.file("out/") + c.output)) << verb << ": " << r.out << r.err;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TheCliShift,
+                         ::testing::Values(CliShiftCase{"None", "", std::nullopt, "20231231-231000.jpg"},
+                                           CliShiftCase{"FromTheSettings", "+1 2:00", std::nullopt,
+                                                        "20240102-011000.jpg"},
+                                           CliShiftCase{"GivenInTheirPlace", "+1 2:00", "-0:15", "20231231-225500.jpg"},
+                                           CliShiftCase{"GivenAsNone", "+1 2:00", "", "20231231-231000.jpg"},
+                                           CliShiftCase{"SecondsForward", "", "+0:00:30", "20231231-231030.jpg"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TheCli, RefusesAShiftItCannotUseWithItsReasonAndStampsNothing) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.file("src"));
+  std::filesystem::create_directories(dir.file("out"));
+  const std::string photo = dir.write("src/a.jpg", ExifJpegBytes(32, 24));
+  const std::string good = dir.write("good.ini", "[Font]\nName=DejaVu Sans\n");
+  const std::string bad = dir.write("bad.ini", "[DateTime]\nShift=+9\n[Font]\nName=DejaVu Sans\n");
+  const std::string badZone = dir.write("zone.ini", "[DateTime]\nZone=+15:00\n[Font]\nName=DejaVu Sans\n");
+  const std::vector<std::vector<std::string>> runs = {
+      {"stamp", "--settings", good, "--shift=9 hours", photo, "--out", dir.file("out")},
+      {"stamp", "--settings", bad, photo, "--out", dir.file("out")},
+      {"stamp", "--settings", badZone, photo, "--out", dir.file("out")},
+      {"batch", "--settings", good, "--shift=+1:60", dir.file("src"), dir.file("out")},
+      {"batch", "--settings", bad, dir.file("src"), dir.file("out")}};
+  for (const std::vector<std::string>& args : runs) {
+    const CliRun r = run(args);
+    EXPECT_EQ(r.status, 2) << args[3];
+    EXPECT_NE(r.err.find("nothing stamped"), std::string::npos) << r.err;
+    EXPECT_TRUE(r.err.find("時刻のずれ") != std::string::npos || r.err.find("タイムゾーン") != std::string::npos)
+        << r.err;
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir.file("out")));
+  // A good --shift stands in for a bad one in the settings.
+  EXPECT_EQ(run({"stamp", "--settings", bad, "--shift=+9:00", photo, "--out", dir.file("out")}).status, 0);
+}
+
+TEST(TheCli, SaysWhenAPhotosDateIsTakenFromItsName) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.file("out"));
+  const std::string settings = dir.write("t.ini", "[Font]\nName=DejaVu Sans\n");
+  const std::string named = dir.write("IMG_20231224_153012.jpg", JpegBytes(16, 16));
+  const std::string dayOnly = dir.write("IMG-20231225-WA0001.jpg", JpegBytes(16, 16));
+  const std::string dated = dir.write("IMG_20231226_000000.jpg", ExifJpegBytes(16, 16));
+  const CliRun r = run({"stamp", "--settings", settings, named, dayOnly, dated, "--out", dir.file("out")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find(named + ": no date in the photo, the date of its name stamped: 2023-12-24 15:30:12\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find(dayOnly + ": no date in the photo, the date of its name stamped: 2023-12-25\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find(dated + ": no date"), std::string::npos) << r.err;
 }
 
 TEST(TheCli, DecodesOnRequestForTheSizeAndQuality) {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "tests/support/photo_fixtures.h"
 #include "tests/support/temp_dir.h"
 
 namespace tempoink {
@@ -70,12 +71,23 @@ TEST(AnOutputFile, GetsTheStampDateToTheEvenSecondBelow) {
   TempDir dir;
   const std::string path = dir.file("a.jpg");
   const std::vector<uint8_t> bytes = {1, 2, 3};
-  ASSERT_TRUE(WriteOutputFile(path, bytes, EncodeDateTime({2010, 6, 15, 12, 0, 1}).value()));
+  ASSERT_TRUE(WriteOutputFile(
+      path, bytes, OutputFileTime(kSaveFileDateStamp, EncodeDateTime({2010, 6, 15, 12, 0, 1}).value(), std::nullopt)));
   EXPECT_EQ(ReadAll(path), std::string("\x01\x02\x03", 3));
   EXPECT_EQ(FormatDateTime(FileDosDateTime(path).value()), "2010-06-15 12:00:00");
   struct stat st {};
   ::stat(path.c_str(), &st);
   EXPECT_EQ(st.st_mtime % 2, 0);
+}
+
+TEST(AnOutputFile, GetsAFileTimeToTheNanosecond) {
+  TempDir dir;
+  const std::string path = dir.file("a.jpg");
+  const std::vector<uint8_t> bytes = {1, 2, 3};
+  ASSERT_TRUE(WriteJpegFile(path, {}, test::JpegBytes(8, 8), {}, FileTime{1234567891, 987654321}));
+  EXPECT_EQ(FileWriteTime(path), (FileTime{1234567891, 987654321}));
+  ASSERT_TRUE(WriteOutputFile(path, bytes, FileTime{1500000001, 5}));
+  EXPECT_EQ(FileWriteTime(path), (FileTime{1500000001, 5}));
 }
 
 TEST(AnOutputFile, LeavesTheOldFileWholeWhenItCannotBeWritten) {
