@@ -31,6 +31,10 @@ Result<DocumentState> StampJob::Load(const std::string& path) const {
 }
 
 Result<DocumentState> StampJob::LoadHeader(const std::string& path) const {
+  // Formats other than these keep their camera data where only a whole
+  // read finds it.
+  const PhotoFormat format = PhotoFormatOf(path);
+  if (format != PhotoFormat::Jpeg && format != PhotoFormat::Bmp) return Load(path);
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0)
     return Failure{FailureKind::CannotRead, path + msg::kCannotRead, path + ": " + std::strerror(errno)};
@@ -42,7 +46,7 @@ Result<DocumentState> StampJob::LoadHeader(const std::string& path) const {
   } catch (const std::exception& e) {
     return Failure{FailureKind::CannotRead, path + msg::kCannotRead, e.what()};
   }
-  doc.IsBmp = PhotoFormatOf(path) == PhotoFormat::Bmp;
+  doc.IsBmp = format == PhotoFormat::Bmp;
   doc.FileTime = DosDateTimeFromUnix(st.st_mtime);
   doc.Loaded = true;
   doc.FileName = path;

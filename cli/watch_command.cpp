@@ -126,14 +126,17 @@ class Watch : public TerminalObserver {
       tree.push_back({});
       tree.back().listing.Read(folder);
     }
-    const Clock::time_point now = Clock::now();
-    for (const TreeFolder& f : tree) {
+    for (TreeFolder& f : tree) {
       if (const std::string why = m_watch.Add(folder + f.relative); !why.empty()) {
         m_err << "tempoink-cli watch: cannot watch " << why << "\n";
         if (start && f.relative.empty()) return false;
       }
-      for (const std::string& name : f.listing.Items()) found(folder + f.relative + name, now, true);
+      // Listed again once watched: a photo that came meanwhile is not missed.
+      f.listing.Read(folder + f.relative);
     }
+    const Clock::time_point now = Clock::now();
+    for (const TreeFolder& f : tree)
+      for (const std::string& name : f.listing.Items()) found(folder + f.relative + name, now, true);
     return true;
   }
 
@@ -152,11 +155,14 @@ class Watch : public TerminalObserver {
   // a photo stamped before), or stamped into the destination by an earlier
   // watch, its output still there with the mark.
   bool doneBefore(const WatchBook::ReadyPhoto& photo) {
-    // An output of this watch, written into the folder watched.
-    if (m_written.count(FileKey(photo.path)) > 0) return true;
-    if (!m_job.Settings().FileRestamp && FileHasStampMark(photo.path)) {
-      ++m_leftAlone;
-      return true;
+    if (FileHasStampMark(photo.path)) {
+      // An output of this watch, written into the folder watched, is never
+      // taken again; another photo under its name later is.
+      if (m_written.count(FileKey(photo.path)) > 0) return true;
+      if (!m_job.Settings().FileRestamp) {
+        ++m_leftAlone;
+        return true;
+      }
     }
     const std::optional<std::string> output = m_journal.OutputOf(relative(photo.path, m_source), photo.snapshot);
     return output && FileHasStampMark(m_destination + *output);
