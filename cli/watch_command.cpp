@@ -266,8 +266,8 @@ int WatchCommand::Run(const QCommandLineParser& parser, const std::vector<std::s
   const std::optional<FolderClaim> claim = ClaimDestination("watch", destination, err);
   if (!claim) return 1;
   auto comments = std::make_shared<CommentList>();
-  if (!CommentsFitFont(*settings, *comments)) {
-    err << "tempoink-cli watch: nothing stamped: the font cannot show the comment\n";
+  if (const std::optional<Failure> refused = CommentsFontFailure(*settings, *comments)) {
+    err << "tempoink-cli watch: nothing stamped: the font cannot show the comment (" << refused->detail << ")\n";
     return 1;
   }
   JobContext context;

@@ -35,7 +35,6 @@
 #include "gui/readme_form.h"
 #include "platform/ini_file.h"
 #include "platform/path_text.h"
-#include "platform/sjis.h"
 #include "platform/stop_signals.h"
 #include "platform/version.h"
 
@@ -66,7 +65,7 @@ void TMainForm::FormCreate() {
   resize(m_settings.Position.Width, m_settings.Position.Height);
   checkChoice(DspTypeGroup, m_settings.DisplayType);
   checkChoice(CommentSelGroup, ChoiceIndex(m_settings.CommentSelect));
-  CommentEdit->setText(QString::fromStdString(SjisToUtf8(m_settings.CommentComMessage)));
+  CommentEdit->setText(QString::fromStdString(m_settings.CommentComMessage));
 
   UiSeam& ui = *m_env.ui;
   m_session = std::make_unique<PhotoSession>(m_settings, ui, static_cast<SessionView&>(*this), m_env.clock);
@@ -165,7 +164,7 @@ void TMainForm::readControlsIntoSettings() {
   m_settings.Position = {y(), x(), width(), height()};
   m_settings.DisplayType = DspTypeIndex();
   m_settings.CommentSelect = ChoiceAt<CommentChoice>(CommentSelIndex());
-  m_settings.CommentComMessage = Utf8ToSjis(CommentEdit->text().toStdString());
+  m_settings.CommentComMessage = CommentEdit->text().toStdString();
 }
 
 void TMainForm::FormDestroy() {
