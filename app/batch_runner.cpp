@@ -233,10 +233,13 @@ void BatchRunner::commit(int i, const BatchItem& item, WorkedPhoto& photo, bool 
   for (const Failure& notice : photo.notices) observer.Message(i, notice);
   if (!photo.Stamped()) return notSaved(*photo.failure);
 
-  JobResult result = m_job.Finish(photo, item.destination, m_ledger, [&](const std::string& out) {
-    observer.PhotoStamped(i, photo.doc);
-    observer.StepStarted(i, BatchStep::Save, out);
-  });
+  JobResult result = m_job.Finish(
+      photo, item.destination, m_ledger,
+      [&](const std::string& out) {
+        observer.PhotoStamped(i, photo.doc);
+        observer.StepStarted(i, BatchStep::Save, out);
+      },
+      item.outputName);
   if (result.failure) {
     observer.Message(i, *result.failure);
     // Without room for an uncompressed save, no further photo is started.

@@ -21,11 +21,14 @@
 namespace tempoink {
 
 // One photo of a run: where it is, where its output goes (a folder ending in
-// a separator) and its row in the comment list (-1: none).
+// a separator) and its row in the comment list (-1: none). `outputName`: the
+// output's name when it was decided before the run (the shards of one
+// batch); empty, it is decided when the photo is saved.
 struct BatchItem {
   std::string source;
   std::string destination;
   int listPosition = -1;
+  std::string outputName = {};
 };
 
 // The photos of a folder into one destination, in the order of its listing;

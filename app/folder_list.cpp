@@ -37,12 +37,15 @@ void FolderList::Read(const std::string& folder) {
     }
     m_items.push_back(name);
   }
-  const auto byName = [](const std::string& a, const std::string& b) {
+  SortAsListed(m_items);
+  SortAsListed(m_irregular);
+}
+
+void SortAsListed(std::vector<std::string>& names) {
+  std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
     int c = ::strcasecmp(a.c_str(), b.c_str());
     return c != 0 ? c < 0 : a < b;
-  };
-  std::stable_sort(m_items.begin(), m_items.end(), byName);
-  std::stable_sort(m_irregular.begin(), m_irregular.end(), byName);
+  });
 }
 
 int FolderList::IndexOf(const std::string& name) const {

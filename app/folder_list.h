@@ -30,6 +30,10 @@ class FolderList {
   std::vector<std::string> m_irregular;
 };
 
+// Sorts names as the folder list orders them: without regard to case, then
+// byte for byte.
+void SortAsListed(std::vector<std::string>& names);
+
 // ASCII letter case folded, as the file search compared names.
 bool EqualsIgnoreCase(const std::string& a, const std::string& b);
 

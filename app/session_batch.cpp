@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/batch_runner.h"
+#include "app/folder_tree.h"
 #include "app/messages.h"
 #include "app/photo_session.h"
 #include "app/photo_stamp.h"
@@ -93,13 +94,42 @@ PhotoSession::BatchResult PhotoSession::StampFolder() {
     return refused;
   }
 
-  const std::optional<FileDialogResult> chosen = m_ui.SaveFile(saveDialogRequest());
+  // The folder choice, with the check box that takes the subfolders too.
+  FileDialogRequest request = saveDialogRequest();
+  request.checkBox = msg::kSubfoldersBox;
+  request.checked = m_settings.FileSubfolders;
+  const std::optional<FileDialogResult> chosen = m_ui.SaveFile(request);
   if (!chosen) return {};
   const std::string destination = FolderPart(chosen->path);
   m_settings.FileSaveFolder = destination;
+  m_settings.FileSubfolders = chosen->checked;
 
-  // No other run writes into the destination meanwhile.
-  Result<FolderClaim> claim = ClaimRunFolders({destination});
+  // The folder's photos, or those of its whole tree, each output under its
+  // relative folder (made as needed); a photo of a subfolder has no row in
+  // the comment list, which is this folder's.
+  const std::string source = FolderPart(m_cursor);
+  m_folder.Read(source);
+  BatchPlan plan;
+  std::vector<std::string> outputFolders{destination};
+  if (m_settings.FileSubfolders) {
+    plan = PlanTreeBatch(source, WalkFolderTree(source, destination), destination);
+    for (BatchItem& item : plan.items)
+      item.listPosition = FolderPart(item.source) == source ? m_folder.IndexOf(NamePart(item.source)) : -1;
+    outputFolders = PlanDestinations(plan);
+    if (const std::string why = MakeFolders(outputFolders); !why.empty()) {
+      show(Failure{FailureKind::CannotSave, msg::kCannotMakeFolder, why});
+      m_view.RepaintPicture();
+      BatchResult refused;
+      refused.refused = true;
+      return refused;
+    }
+  } else {
+    plan = PlanFolderBatch(source, m_folder, destination);
+  }
+
+  // No other run writes into the destination folders meanwhile.
+  Result<FolderClaim> claim =
+      ClaimRunFolders(outputFolders.empty() ? std::vector<std::string>{destination} : outputFolders);
   if (!claim) {
     show(claim.failure());
     m_view.RepaintPicture();
@@ -108,9 +138,6 @@ PhotoSession::BatchResult PhotoSession::StampFolder() {
     return busy;
   }
 
-  const std::string source = FolderPart(m_cursor);
-  m_folder.Read(source);
-  const BatchPlan plan = PlanFolderBatch(source, m_folder, destination);
   BatchResult result;
   // Files named like photos that are not regular files count as not saved.
   for (const std::string& path : plan.irregular) {
@@ -128,7 +155,14 @@ PhotoSession::BatchResult PhotoSession::StampFolder() {
   BatchRunner runner(makeJob(), m_ledger, m_batchJobs, StampedPhotosRule(m_settings));
   const BatchSummary summary = runner.Run(plan.items, observer);
   m_view.HideProgress();
-  m_cursor = source + m_folder[std::max(summary.last, 0)];
+  // The last photo of this folder that was worked on becomes the current
+  // one (the first of the folder when none was).
+  int last = std::min(summary.last, static_cast<int>(plan.items.size()) - 1);
+  while (last >= 0 && FolderPart(plan.items[static_cast<std::size_t>(last)].source) != source) --last;
+  if (last >= 0)
+    m_cursor = plan.items[static_cast<std::size_t>(last)].source;
+  else if (m_folder.Count() > 0)
+    m_cursor = source + m_folder[0];
   UpdateNavButtons();
   m_view.RepaintPicture();
   // One box at the end says where numbered backups went and which photos

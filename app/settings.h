@@ -57,6 +57,9 @@ struct AppSettings {
   // [File] Restamp: photos that carry the program's mark (stamped by it
   // before) are stamped again; otherwise a run leaves them as they are.
   bool FileRestamp = false;
+  // [File] Subfolders: a folder batch walks the source's subfolders too and
+  // writes each output under the same relative folder of the destination.
+  bool FileSubfolders = false;
   OutputQuality JpegQuality = OutputQuality::Auto;
   DateSource DateTimeWhen = DateSource::Embedded;
   int32_t DateTimeDateFormat = 1;

@@ -1,6 +1,12 @@
 #include "app/stamp_job.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include "app/messages.h"
+#include "photoinfo/read_dsc_info.h"
 #include "platform/path_text.h"
 #include "stamp/stamp_face.h"
 
@@ -22,6 +28,31 @@ Result<DocumentState> StampJob::Load(const std::string& path) const {
   AdoptPhoto(doc, std::move(*loaded), m_context.pixels, options.losslessSave, s.FontServiceSize);
   std::string pattern = m_context.timePattern;
   MakeStampText(doc, s, {m_context.clock(), m_context.pickerDate, m_context.pickerTime, m_context.correction}, pattern);
+  return doc;
+}
+
+Result<DocumentState> StampJob::LoadHeader(const std::string& path) const {
+  // Formats other than these keep their camera data where only a whole
+  // read finds it.
+  const PhotoFormat format = PhotoFormatOf(path);
+  if (format != PhotoFormat::Jpeg && format != PhotoFormat::Bmp) return Load(path);
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0)
+    return Failure{FailureKind::CannotRead, path + msg::kCannotRead, path + ": " + std::strerror(errno)};
+  if (!S_ISREG(st.st_mode))
+    return Failure{FailureKind::CannotRead, path + msg::kCannotRead, path + ": not a regular file"};
+  DocumentState doc;
+  try {
+    doc.CurrentDscData = ReadDscInfo(path);
+  } catch (const std::exception& e) {
+    return Failure{FailureKind::CannotRead, path + msg::kCannotRead, e.what()};
+  }
+  doc.IsBmp = format == PhotoFormat::Bmp;
+  doc.FileTime = DosDateTimeFromUnix(st.st_mtime);
+  doc.Loaded = true;
+  doc.FileName = path;
+  std::string pattern = m_context.timePattern;
+  MakeStampText(doc, Settings(), {m_context.clock(), m_context.pickerDate, m_context.pickerTime}, pattern);
   return doc;
 }
 
@@ -97,7 +128,8 @@ WorkedPhoto StampJob::Work(const JobSource& source, const std::function<void(Wor
 }
 
 JobResult StampJob::Finish(WorkedPhoto& photo, const std::string& destinationFolder, SaveLedger& ledger,
-                           const std::function<void(const std::string& name)>& named) const {
+                           const std::function<void(const std::string& name)>& named,
+                           const std::string& plannedName) const {
   JobResult result;
   result.source = photo.source;
   result.notices = photo.notices;
@@ -106,7 +138,11 @@ JobResult StampJob::Finish(WorkedPhoto& photo, const std::string& destinationFol
     result.failure = photo.failure;
     return result;
   }
-  const std::string name = TargetName(photo.doc, destinationFolder, ledger);
+  std::string name = plannedName;
+  if (name.empty())
+    name = TargetName(photo.doc, destinationFolder, ledger);
+  else
+    ledger.Named(destinationFolder + name, photo.source);
   if (named) named(name);
   Result<SaveReport> saved = Commit(destinationFolder + name, *photo.save, FolderPart(photo.source), ledger);
   if (saved) {

@@ -85,6 +85,9 @@ class StampJob {
 
   // 1. The photo at path as a document of its own, with its stamp text.
   Result<DocumentState> Load(const std::string& path) const;
+  // What naming its output takes of the photo at path, from its header
+  // alone (no picture decoded): its camera data, file time and stamp text.
+  Result<DocumentState> LoadHeader(const std::string& path) const;
   // 2. The stamp: the photo's comment (its row in the comment list when the
   // list is chosen) checked against the font, a turn it asks for made
   // first, the stamp drawn. `notices` receives what the step says on the way.
@@ -102,9 +105,11 @@ class StampJob {
   // Steps 1 to 3. `stepStarting` is told before each step begins.
   WorkedPhoto Work(const JobSource& source, const std::function<void(WorkedPhoto::Step)>& stepStarting = {}) const;
   // Step 4 for a worked photo into a folder, under its run name (`named` is
-  // told the name first).
+  // told the name first), or under `plannedName` when the run decided it
+  // beforehand.
   JobResult Finish(WorkedPhoto& photo, const std::string& destinationFolder, SaveLedger& ledger,
-                   const std::function<void(const std::string& name)>& named = {}) const;
+                   const std::function<void(const std::string& name)>& named = {},
+                   const std::string& plannedName = {}) const;
   // All four steps for one photo into a folder.
   JobResult Run(const JobSource& source, const std::string& destinationFolder, SaveLedger& ledger) const;
 

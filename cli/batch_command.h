@@ -1,6 +1,7 @@
 #pragma once
-// `batch [--settings INI] [--jobs N] [--lossless] SRC_DIR DEST_DIR`: every
-// photo of a folder stamped and saved into another, N photos at once.
+// `batch [--settings INI] [--jobs N] [--lossless] [--recursive] [--shard K/N]
+// SRC_DIR DEST_DIR`: every photo of a folder (or of its tree) stamped and
+// saved into another, N photos at once, or a share of them.
 
 #include "cli/command.h"
 
@@ -10,7 +11,8 @@ class BatchCommand : public CliCommand {
  public:
   std::string Name() const override { return "batch"; }
   std::string Synopsis() const override {
-    return "batch [--settings INI] [--jobs N] [--lossless] [--again] [--shift VALUE] SRC_DIR DEST_DIR";
+    return "batch [--settings INI] [--jobs N] [--lossless] [--again] [--shift VALUE] [--recursive] [--shard K/N] "
+           "SRC_DIR DEST_DIR";
   }
   std::string Description() const override;
 

@@ -3,6 +3,7 @@
 #include "cli/batch_command.h"
 #include "cli/info_command.h"
 #include "cli/stamp_command.h"
+#include "cli/watch_command.h"
 
 namespace tempoink {
 
@@ -19,6 +20,7 @@ CommandRegistry StandardCommands() {
   registry.Add(std::make_unique<InfoCommand>());
   registry.Add(std::make_unique<StampCommand>());
   registry.Add(std::make_unique<BatchCommand>());
+  registry.Add(std::make_unique<WatchCommand>());
   return registry;
 }
 

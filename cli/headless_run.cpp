@@ -47,7 +47,12 @@ void TerminalObserver::PhotoDone(int, const JobResult& result) {
 bool TerminalObserver::CancelRequested() { return StopSignals::Requested(); }
 
 std::optional<FolderClaim> ClaimDestination(const std::string& command, const std::string& folder, std::ostream& err) {
-  Result<FolderClaim> claim = ClaimRunFolders({folder});
+  return ClaimDestinations(command, {folder}, {}, err);
+}
+
+std::optional<FolderClaim> ClaimDestinations(const std::string& command, const std::vector<std::string>& folders,
+                                             const std::string& planId, std::ostream& err) {
+  Result<FolderClaim> claim = ClaimRunFolders(folders, planId);
   if (!claim) {
     err << "tempoink-cli " << command << ": nothing stamped: " << claim.failure().detail << "\n";
     return std::nullopt;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "app/batch_runner.h"
 #include "app/run_folders.h"
@@ -45,10 +46,13 @@ class TerminalObserver : public BatchObserver {
   StreamUi m_ui;
 };
 
-// Claims the run's destination (platform/folder_lock.h, stale temporaries
-// removed). Nothing when another run holds it: the reason, naming the
-// holder, is on err.
+// Claims the run's destination folders (platform/folder_lock.h, stale
+// temporaries removed), as a shard of plan `planId` when one is given.
+// Nothing when another run holds one: the reason, naming the holder, is on
+// err.
 std::optional<FolderClaim> ClaimDestination(const std::string& command, const std::string& folder, std::ostream& err);
+std::optional<FolderClaim> ClaimDestinations(const std::string& command, const std::vector<std::string>& folders,
+                                             const std::string& planId, std::ostream& err);
 
 // Why a photo was left alone, in words ("already stamped (--again stamps it
 // again)").

@@ -1,8 +1,10 @@
 #include "gui/qt_ui.h"
 
+#include <QCheckBox>
 #include <QColorDialog>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
@@ -67,9 +69,21 @@ std::optional<FileDialogResult> QtUi::runFileDialog(const FileDialogRequest& r, 
   if (r.filterIndex >= 1 && r.filterIndex <= filters.size()) dialog.selectNameFilter(filters[r.filterIndex - 1]);
   dialog.setDefaultSuffix(QString::fromStdString(r.defaultExt));
   if (!r.fileName.empty()) dialog.selectFile(QString::fromStdString(r.fileName));
+  // A check box under the choice: the platform's own dialog takes none.
+  QCheckBox* box = nullptr;
+  if (!r.checkBox.empty()) {
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    box = new QCheckBox(QString::fromStdString(r.checkBox), &dialog);
+    box->setChecked(r.checked);
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
+      grid->addWidget(box, grid->rowCount(), 0, 1, -1);
+    else if (dialog.layout())
+      dialog.layout()->addWidget(box);
+  }
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return FileDialogResult{dialog.selectedFiles().first().toStdString(),
-                          static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1};
+                          static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1,
+                          box != nullptr && box->isChecked()};
 }
 
 std::optional<FileDialogResult> QtUi::OpenFile(const FileDialogRequest& r) { return runFileDialog(r, false); }

@@ -22,11 +22,16 @@ struct FileDialogRequest {
   std::string filter;   // "Text (*.a;*.b)|*.a;*.b|..."
   int filterIndex = 1;  // 1-based, as the filter entries count
   std::string defaultExt;
+  // A check box shown beside the choice (none when its text is empty), and
+  // whether it starts checked.
+  std::string checkBox = {};
+  bool checked = false;
 };
 
 struct FileDialogResult {
   std::string path;
   int filterIndex = 1;
+  bool checked = false;  // the request's check box as the user left it
 };
 
 class UiSeam {

@@ -81,5 +81,44 @@ TEST_F(ParallelBatch, FinishesThePhotosUnderWayWhenCancelledAndTouchesNoOther) {
     EXPECT_NO_THROW(JpegImage::FromBytes(std::vector<uint8_t>(bytes.begin(), bytes.end())).Decode()) << name;
 }
 
+// The check box beside the folder choice takes the subfolders too, each
+// photo into the same relative folder of the destination, and is kept in
+// the settings for the next time.
+TEST_F(SessionTest, TheFolderChoicesCheckBoxTakesTheSubfoldersAndIsRemembered) {
+  settings.DateTimeWhen = DateSource::Embedded;
+  settings.FileSaveFileName = SaveNaming::DateName;
+  for (const char* folder : {"src/夏祭り/day1", "out", "out2"}) std::filesystem::create_directories(dir.file(folder));
+  dir.write("src/a.jpg", ExifJpegBytes(40, 30, "2003:04:05 06:07:08"));
+  dir.write("src/夏祭り/day1/b.jpg", ExifJpegBytes(48, 30, "2003:04:05 06:07:08"));
+  dir.write("src/夏祭り/day1/c.jpg", ExifJpegBytes(56, 30, "2003:04:05 06:07:08"));
+  auto saveRequest = [this] {
+    for (auto it = ui.shown.rbegin(); it != ui.shown.rend(); ++it)
+      if (it->kind == "save") return it->request;
+    return FileDialogRequest{};
+  };
+  open(dir.file("src/a.jpg"));
+  ui.fileAnswers.push_back(FileDialogResult{dir.file("out/x.jpg"), 1, true});
+  const PhotoSession::BatchResult tree = session->StampFolder();
+  EXPECT_EQ(saveRequest().checkBox, "サブフォルダーも含める");
+  EXPECT_FALSE(saveRequest().checked);
+  EXPECT_EQ(tree.processed, 3);
+  EXPECT_EQ(tree.total, 3);
+  EXPECT_TRUE(settings.FileSubfolders);
+  // A photo and the folder 夏祭り.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.file("out")), {}), 2);
+  EXPECT_TRUE(std::filesystem::exists(dir.file("out/030405-060708.jpg")));
+  EXPECT_EQ(JpegImage::FromFile(dir.file("out/夏祭り/day1/030405-060708.jpg")).Width(), 48);
+  EXPECT_EQ(JpegImage::FromFile(dir.file("out/夏祭り/day1/030405-060708(1).jpg")).Width(), 56);
+  // The current photo stays one of the folder shown.
+  EXPECT_EQ(session->CursorFile(), dir.file("src/a.jpg"));
+
+  ui.fileAnswers.push_back(FileDialogResult{dir.file("out2/x.jpg"), 1, false});
+  const PhotoSession::BatchResult alone = session->StampFolder();
+  EXPECT_TRUE(saveRequest().checked);
+  EXPECT_EQ(alone.processed, 1);
+  EXPECT_FALSE(settings.FileSubfolders);
+  EXPECT_EQ(filesIn(dir.file("out2")).size(), 1u);
+}
+
 }  // namespace
 }  // namespace tempoink

@@ -357,6 +357,18 @@ TEST(Settings, LeaveStampedPhotosAloneUnlessTheFileSaysRestamp) {
   EXPECT_NE(ReadAll(path).find("Restamp=0"), std::string::npos);
 }
 
+TEST(Settings, WalkSubfoldersOnlyWhenTheFileSaysSo) {
+  TempDir dir;
+  EXPECT_FALSE(ReadSettings(IniFile(dir.file("none.ini")), dir.path(), kScreen).FileSubfolders);
+  const std::string path = dir.write("a.ini", "[File]\nSubfolders=1\n");
+  AppSettings s = ReadSettings(IniFile(path), dir.path(), kScreen);
+  EXPECT_TRUE(s.FileSubfolders);
+  s.FileSubfolders = false;
+  IniFile ini(path);
+  WriteSettings(ini, s);
+  EXPECT_NE(ReadAll(path).find("Subfolders=0"), std::string::npos);
+}
+
 TEST(Settings, ReadAndWriteTheDateCorrectionSwitches) {
   TempDir dir;
   const std::string path = dir.write("a.ini", "[DateTime]\nShiftExif=1\nNameDate=0\n");

@@ -1,6 +1,8 @@
 // The headless tool as separate processes, one run after another, two at
 // once, stopped by signals, and as another user: no original is lost, no
 // photo stamped twice, nothing of another user's replaced.
+#include "tests/support/cli_process.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -28,77 +30,12 @@ namespace {
 
 using namespace test;
 
-struct Ran {
-  int status = -1;  // the exit status; 128 + the signal that ended it
-  std::string out, err;
-};
-
-// A run of tempoink-cli as a process of its own, its output in files of
-// `dir`; as the user `uid` when given (the tests run as root).
-class CliProcess {
- public:
-  CliProcess(const TempDir& dir, const std::vector<std::string>& args, std::optional<uid_t> uid = std::nullopt)
-      : m_out(dir.file(".out-" + std::to_string(s_count))), m_err(dir.file(".err-" + std::to_string(s_count))) {
-    ++s_count;
-    m_pid = ::fork();
-    if (m_pid != 0) return;
-    const int out = ::open(m_out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = ::open(m_err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(out, 1);
-    ::dup2(err, 2);
-    if (uid && !BecomeUser(*uid, *uid)) _exit(125);
-    std::vector<char*> argv = {const_cast<char*>(TEMPOINK_CLI)};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(TEMPOINK_CLI, argv.data());
-    _exit(127);
-  }
-  pid_t pid() const { return m_pid; }
-  void signal(int sig) const { ::kill(m_pid, sig); }
-  Ran wait() {
-    int status = 0;
-    ::waitpid(m_pid, &status, 0);
-    Ran r;
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.out = ReadAll(m_out);
-    r.err = ReadAll(m_err);
-    std::filesystem::remove(m_out);
-    std::filesystem::remove(m_err);
-    return r;
-  }
-
- private:
-  static inline int s_count = 0;
-  std::string m_out, m_err;
-  pid_t m_pid = -1;
-};
-
-Ran runCli(const TempDir& dir, const std::vector<std::string>& args, std::optional<uid_t> uid = std::nullopt) {
-  return CliProcess(dir, args, uid).wait();
-}
-
-int marksIn(const std::string& bytes) {
-  int n = 0;
-  for (std::size_t at = bytes.find("Tempoink v"); at != std::string::npos; at = bytes.find("Tempoink v", at + 1)) ++n;
-  return n;
-}
-
 std::vector<std::string> temporariesIn(const std::string& folder) {
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(folder))
     if (e.path().filename().string().rfind(std::string(kTemporaryPrefix), 0) == 0)
       names.push_back(e.path().filename().string());
   return names;
-}
-
-// Waits (bounded) until the condition holds.
-bool waitFor(const std::function<bool()>& condition, std::chrono::seconds limit = std::chrono::seconds(20)) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
 }
 
 class SeparateRuns : public ::testing::Test {
