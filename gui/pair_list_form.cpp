@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "app/settings.h"
+#include "gui/desktop_setup.h"
 #include "platform/file_read.h"
 #include "platform/file_replace.h"
 #include "platform/ini_file.h"
@@ -65,9 +66,7 @@ TPairListForm::TPairListForm(Env env, QWidget* parent) : QWidget(parent, Qt::Win
   PairGrid->verticalHeader()->hide();
   PairGrid->horizontalHeader()->setDefaultSectionSize(110);
   PairGrid->verticalHeader()->setDefaultSectionSize(24);
-  QFont gridFont("IPAGothic");
-  gridFont.setPixelSize(15);
-  PairGrid->setFont(gridFont);
+  PairGrid->setFont(FixedUiFont(15));
   PairGrid->setSelectionMode(QAbstractItemView::ContiguousSelection);
   PairGrid->setEditTriggers(QAbstractItemView::AllEditTriggers);
   layout->addWidget(PairGrid, 1);
