@@ -131,7 +131,7 @@ class PhotoSession {
     std::vector<std::string> notSaved;  // names of the photos counted in failed
   };
   // Every photo of the cursor's folder stamped and saved into a folder the
-  // save dialog chooses.
+  // save dialog chooses; a box at the end (or after a cancel) sums it up.
   BatchResult StampFolder();
   void RequestCancel() { m_cancel = true; }
   // Photos the batch works on at once (1: one after the other).
@@ -177,5 +177,11 @@ class PhotoSession {
   bool m_lastSaveFailed = false;
   bool m_stampedPhotoSaved = false;
 };
+
+// The folder batch's closing box: done or cancelled, how many photos were
+// saved, skipped (a cancel) and not saved, the names of those not saved, and
+// the backups kept under numbered names.
+std::string BatchSummaryText(const PhotoSession::BatchResult& result, int skipped,
+                             const std::vector<std::string>& notices);
 
 }  // namespace tempoink

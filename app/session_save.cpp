@@ -34,8 +34,13 @@ void PhotoSession::commitSave(const StampJob& job, const std::string& path, cons
   m_lastSaveFailed = false;
   m_view.SetCaption(std::string("Tempoink - ") + path);
   const Result<SaveReport> saved = job.Commit(path, encoded, m_settings.FileOpenFolder, m_ledger);
-  if (encoded && !encoded->note.empty()) m_view.StatusNote(encoded->note);
   if (saved) {
+    // Where and under which name it went, the original's backup, and a save
+    // done another way than asked.
+    std::string note = msg::kSaved + saved->path;
+    if (!saved->backup.empty()) note += msg::kSavedBackup + saved->backup + "）";
+    if (encoded && !encoded->note.empty()) note += "　" + encoded->note;
+    m_view.StatusNote(note);
     if (saved->stamped) m_stampedPhotoSaved = true;
     for (const std::string& notice : saved->notices)
       m_ui.MessageBox(notice, msg::kTitle, MsgButtons::Ok, MsgIcon::Information);

@@ -171,15 +171,16 @@ TEST_F(LosslessSave, RecordsATurnInTheTagOrFallsBackWithoutOne) {
   session->SaveImage(dir.file("turned.jpg"));
   EXPECT_EQ(ReadDscInfo(dir.file("turned.jpg")).Orientation, 6);
   EXPECT_EQ(decodeFile(dir.file("turned.jpg")).Width(), 320);  // the stored pixels stay
-  EXPECT_TRUE(view.notes.empty());
+  EXPECT_EQ(view.notes, std::vector<std::string>{"保存しました: " + dir.file("turned.jpg")});
+  view.notes.clear();
   // No tag to record the turn in: the usual save, and the status bar says so.
   const std::string untagged = photo("u.jpg", 320, 240);
   open(untagged);
   session->Turn(true);
   session->SaveImage(dir.file("fallback.jpg"));
   EXPECT_EQ(decodeFile(dir.file("fallback.jpg")).Width(), 240);
-  ASSERT_EQ(view.notes.size(), 1u);
-  EXPECT_EQ(view.notes[0], "回転情報を記録できないため通常の保存をしました");
+  EXPECT_EQ(view.notes, std::vector<std::string>{"保存しました: " + dir.file("fallback.jpg") +
+                                                 "　回転情報を記録できないため通常の保存をしました"});
 }
 
 TEST_F(LosslessSave, FallsBackForAGreyscalePhoto) {
@@ -188,7 +189,8 @@ TEST_F(LosslessSave, FallsBackForAGreyscalePhoto) {
   session->StampPhoto();
   session->SaveImage(dir.file("out.jpg"));
   EXPECT_FALSE(session->LastSaveFailed());
-  EXPECT_EQ(view.notes, std::vector<std::string>{"カラーのJPEGではないため通常の保存をしました"});
+  EXPECT_EQ(view.notes, std::vector<std::string>{"保存しました: " + dir.file("out.jpg") +
+                                                 "　カラーのJPEGではないため通常の保存をしました"});
   EXPECT_NO_THROW(decodeFile(dir.file("out.jpg")));
 }
 
@@ -204,7 +206,9 @@ TEST_F(LosslessSave, FallsBackForQuantisationTablesAnEncoderCannotUse) {
       session->StampPhoto();
       session->SaveImage(dir.file("out.jpg"));
       EXPECT_FALSE(session->LastSaveFailed()) << name << keep;
-      EXPECT_EQ(view.notes, std::vector<std::string>{"量子化テーブルが使えないため通常の保存をしました"}) << name;
+      EXPECT_EQ(view.notes, std::vector<std::string>{"保存しました: " + dir.file("out.jpg") +
+                                                     "　量子化テーブルが使えないため通常の保存をしました"})
+          << name;
       EXPECT_NO_THROW(decodeFile(dir.file("out.jpg"))) << name;
     }
   }
