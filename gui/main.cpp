@@ -18,6 +18,7 @@
 #include "gui/progress_dlg.h"
 #include "gui/qt_ui.h"
 #include "gui/readme_form.h"
+#include "gui/window_place.h"
 #include "platform/date_time.h"
 
 namespace {
@@ -80,6 +81,7 @@ int main(int argc, char** argv) {
   };
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     env.screen = {screen->geometry().width(), screen->geometry().height()};
+  env.screenAreas = [] { return tempoink::AvailableScreenAreas(); };
   env.quit = [](int status) { QCoreApplication::exit(status); };
   env.closed = [] { QCoreApplication::quit(); };
   // Only the main window's closing ends the run (the other windows may be
