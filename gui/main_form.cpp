@@ -246,6 +246,8 @@ void TMainForm::buildLeftPanel(QWidget* parent) {
   HidePrevBtn = new QPushButton("&P", Panel2);
   HideLastBtn = new QPushButton("&L", Panel2);
   HideTopBtn = new QPushButton("&T", Panel2);
+  // They answer their keys only: Tab passes them by.
+  for (QPushButton* b : {HideNextBtn, HidePrevBtn, HideLastBtn, HideTopBtn}) b->setFocusPolicy(Qt::NoFocus);
   connect(HideNextBtn, &QPushButton::clicked, this, [this] { HideNextBtnClick(); });
   connect(HidePrevBtn, &QPushButton::clicked, this, [this] { HidePrevBtnClick(); });
   connect(HideLastBtn, &QPushButton::clicked, this, [this] { HideLastBtnClick(); });
