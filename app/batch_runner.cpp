@@ -8,6 +8,8 @@
 #include <optional>
 #include <thread>
 
+#include "output/stamp_mark.h"
+#include "platform/file_identity.h"
 #include "platform/path_text.h"
 
 namespace tempoink {
@@ -34,8 +36,30 @@ std::string StepLabel(BatchStep step, const std::string& name) {
 
 int StepProgress(int index, BatchStep step) { return 3 * index + static_cast<int>(step) + 1; }
 
-BatchRunner::BatchRunner(StampJob job, SaveLedger& ledger, int jobs)
-    : m_job(std::move(job)), m_ledger(ledger), m_jobs(std::max(1, jobs)) {}
+SkipRule StampedPhotosRule(const AppSettings& settings) {
+  if (settings.FileRestamp) return {};
+  return [](const BatchItem& item) { return FileHasStampMark(item.source); };
+}
+
+int BatchSummary::Skipped(SkipReason why) const {
+  return static_cast<int>(
+      std::count_if(skipped.begin(), skipped.end(), [why](const SkippedPhoto& p) { return p.why == why; }));
+}
+
+BatchRunner::BatchRunner(StampJob job, SaveLedger& ledger, int jobs, SkipRule skip)
+    : m_job(std::move(job)), m_ledger(ledger), m_jobs(std::max(1, jobs)), m_skip(std::move(skip)) {}
+
+std::optional<SkippedPhoto> BatchRunner::skipOf(int index, const BatchItem& item) const {
+  if (const int first = m_firstOfFile[static_cast<std::size_t>(index)]; first >= 0)
+    return SkippedPhoto{item.source, SkipReason::SameFileAgain, m_sources[static_cast<std::size_t>(first)]};
+  if (m_skip && m_skip(item)) return SkippedPhoto{item.source, SkipReason::AlreadyStamped, {}};
+  return std::nullopt;
+}
+
+void BatchRunner::skipped(int index, const SkippedPhoto& photo, BatchObserver& observer, BatchSummary& summary) {
+  summary.skipped.push_back(photo);
+  observer.PhotoSkipped(index, photo);
+}
 
 BatchSummary BatchRunner::Run(const std::vector<BatchItem>& items, BatchObserver& observer) {
   BatchSummary summary;
@@ -43,6 +67,25 @@ BatchSummary BatchRunner::Run(const std::vector<BatchItem>& items, BatchObserver
   m_stop = false;
   std::vector<std::string> sources;
   for (const BatchItem& item : items) sources.push_back(item.source);
+  // A file named twice (the same spelling, another one, a link, a second
+  // hard link) is stamped once, for the first item that names it.
+  m_sources = sources;
+  m_firstOfFile.assign(items.size(), -1);
+  {
+    std::map<FileId, int> byId;
+    std::map<std::string, int> byKey;
+    for (int i = 0; i < static_cast<int>(items.size()); ++i) {
+      const std::string& source = sources[static_cast<std::size_t>(i)];
+      const std::optional<FileId> id = IdentityOf(source);
+      const auto [key, newKey] = byKey.emplace(FileKey(source), i);
+      int first = newKey ? -1 : key->second;
+      if (id) {
+        const auto [known, newId] = byId.emplace(*id, i);
+        if (!newId) first = first < 0 ? known->second : std::min(first, known->second);
+      }
+      m_firstOfFile[static_cast<std::size_t>(i)] = first;
+    }
+  }
   // No output of the run replaces another photo of the run or its output.
   m_ledger.BeginRun(sources);
   if (m_jobs > 1 && items.size() > 1)
@@ -62,6 +105,10 @@ void BatchRunner::runInOrder(const std::vector<BatchItem>& items, BatchObserver&
       continue;
     }
     const BatchItem& item = items[static_cast<std::size_t>(i)];
+    if (const std::optional<SkippedPhoto> skip = skipOf(i, item)) {
+      skipped(i, *skip, observer, summary);
+      continue;
+    }
     const std::string name = NamePart(item.source);
     summary.last = i;
     // Each step is shown as it begins, and the window breathes between them.
@@ -89,7 +136,12 @@ void BatchRunner::runOnWorkers(const std::vector<BatchItem>& items, BatchObserve
   const int window = m_job.Context().pixels.keepSourceCopy ? jobs : 2 * jobs;
   std::mutex lock;
   std::condition_variable changed;
-  std::map<int, WorkedPhoto> done;
+  // A photo worked on, or left alone, waiting for its turn.
+  struct Slot {
+    std::optional<SkippedPhoto> skipped;
+    WorkedPhoto photo;
+  };
+  std::map<int, Slot> done;
   int nextToStart = 0, nextToCommit = 0;
   bool stopStarting = false;
 
@@ -104,10 +156,12 @@ void BatchRunner::runOnWorkers(const std::vector<BatchItem>& items, BatchObserve
       }
       const BatchItem& item = items[static_cast<std::size_t>(i)];
       observer.WorkerStarting(i);
-      WorkedPhoto photo = m_job.Work({item.source, item.listPosition});
+      Slot slot;
+      slot.skipped = skipOf(i, item);
+      if (!slot.skipped) slot.photo = m_job.Work({item.source, item.listPosition});
       {
         std::lock_guard<std::mutex> hold(lock);
-        done.emplace(i, std::move(photo));
+        done.emplace(i, std::move(slot));
         changed.notify_all();
       }
       observer.WorkerFinished(i);
@@ -119,7 +173,7 @@ void BatchRunner::runOnWorkers(const std::vector<BatchItem>& items, BatchObserve
   // Everything that touches shared state happens here, in the order of the
   // list: the messages, the progress, the output's name, the write.
   for (int i = 0; i < n; ++i) {
-    std::optional<WorkedPhoto> photo;
+    std::optional<Slot> photo;
     for (;;) {
       observer.Breathe();
       const bool cancel = m_stop || observer.CancelRequested();
@@ -141,8 +195,12 @@ void BatchRunner::runOnWorkers(const std::vector<BatchItem>& items, BatchObserve
       summary.cancelled = true;
       break;
     }
-    summary.last = i;
-    commit(i, items[static_cast<std::size_t>(i)], *photo, false, observer, summary);
+    if (photo->skipped) {
+      skipped(i, *photo->skipped, observer, summary);
+    } else {
+      summary.last = i;
+      commit(i, items[static_cast<std::size_t>(i)], photo->photo, false, observer, summary);
+    }
     std::lock_guard<std::mutex> hold(lock);
     nextToCommit = i + 1;
     changed.notify_all();
@@ -153,7 +211,7 @@ void BatchRunner::runOnWorkers(const std::vector<BatchItem>& items, BatchObserve
     changed.notify_all();
   }
   for (std::thread& t : workers) t.join();
-  if ((m_stop || observer.CancelRequested()) && summary.last + 1 < n) summary.cancelled = true;
+  if ((m_stop || observer.CancelRequested()) && nextToCommit < n) summary.cancelled = true;
 }
 
 void BatchRunner::commit(int i, const BatchItem& item, WorkedPhoto& photo, bool stepsShown, BatchObserver& observer,

@@ -8,6 +8,8 @@
 // `tempoink-cli stamp` all run through it; what they show comes through an
 // observer.
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,25 @@ enum class BatchStep { Load, Stamp, Save };
 std::string StepLabel(BatchStep step, const std::string& name);
 int StepProgress(int index, BatchStep step);
 
+// Why a run left a photo alone.
+enum class SkipReason {
+  AlreadyStamped,  // the skip rule said so: it carries the program's mark
+  SameFileAgain,   // the list named its file before (another spelling, a link)
+};
+struct SkippedPhoto {
+  std::string source;
+  SkipReason why = SkipReason::AlreadyStamped;
+  std::string sameAs;  // SameFileAgain: the item that names it first
+};
+
+// Whether the run leaves an item alone as already done: asked for each item
+// just before it would be started (on the thread that would work on it).
+using SkipRule = std::function<bool(const BatchItem&)>;
+// Photos that carry the program's mark (stamped by it before) are left
+// alone; empty (nothing skipped) when the settings ask to stamp them again
+// ([File] Restamp, --again).
+SkipRule StampedPhotosRule(const AppSettings& settings);
+
 // What a run shows. Every call but the two Worker ones comes on the thread
 // that called Run, in the order of the list.
 class BatchObserver {
@@ -56,6 +77,8 @@ class BatchObserver {
   virtual void PhotoStamped(int /*index*/, DocumentState& /*photo*/) {}
   // What became of the photo.
   virtual void PhotoDone(int /*index*/, const JobResult& /*result*/) {}
+  // The photo was left alone (no step of it ran).
+  virtual void PhotoSkipped(int /*index*/, const SkippedPhoto& /*photo*/) {}
   // Between steps: a window lets its pending messages run here.
   virtual void Breathe() {}
   // Read between photos: no photo is started once it says true (those under
@@ -76,6 +99,8 @@ struct BatchSummary {
   int total = 0;      // photos in the list
   int processed = 0;  // stamped and saved
   std::vector<NotSaved> notSaved;
+  std::vector<SkippedPhoto> skipped;  // left alone, counted apart
+  int Skipped(SkipReason why) const;
   bool cancelled = false;  // photos were left unstarted
   int last = -1;           // index of the last photo processed (-1: none)
   // For the user at the end: backups kept under numbered names.
@@ -85,12 +110,19 @@ struct BatchSummary {
 class BatchRunner {
  public:
   // `jobs`: photos worked on at once (1: one after the other, on the calling
-  // thread). The run's names and backups are recorded in `ledger`.
-  BatchRunner(StampJob job, SaveLedger& ledger, int jobs = 1);
+  // thread). The run's names and backups are recorded in `ledger`. `skip`:
+  // the items to leave alone as done (none when empty).
+  BatchRunner(StampJob job, SaveLedger& ledger, int jobs = 1, SkipRule skip = {});
 
+  // Runs the list. An item whose file an earlier item names already (by
+  // identity: another spelling, a link, a second hard link) is not stamped
+  // again; it and those the skip rule leaves alone are reported apart.
   BatchSummary Run(const std::vector<BatchItem>& items, BatchObserver& observer);
 
  private:
+  // What became of an item before it was started: nothing, or left alone.
+  std::optional<SkippedPhoto> skipOf(int index, const BatchItem& item) const;
+  void skipped(int index, const SkippedPhoto& photo, BatchObserver& observer, BatchSummary& summary);
   void commit(int index, const BatchItem& item, WorkedPhoto& photo, bool stepsShown, BatchObserver& observer,
               BatchSummary& summary);
   void runInOrder(const std::vector<BatchItem>& items, BatchObserver& observer, BatchSummary& summary);
@@ -99,7 +131,10 @@ class BatchRunner {
   StampJob m_job;
   SaveLedger& m_ledger;
   int m_jobs;
-  bool m_stop = false;  // a save found no room: no further photo is started
+  SkipRule m_skip;
+  std::vector<std::string> m_sources;
+  std::vector<int> m_firstOfFile;  // per item: the earlier item naming its file, or -1
+  bool m_stop = false;             // a save found no room: no further photo is started
 };
 
 }  // namespace tempoink

@@ -11,9 +11,10 @@
 #include <vector>
 
 #include "photoinfo/dsc_data.h"
-#include "photoinfo/jpeg_metadata.h"
+#include "photoinfo/jpeg_extras.h"
 #include "photoinfo/read_dsc_info.h"
 #include "platform/bitmap.h"
+#include "platform/file_identity.h"
 #include "platform/jpeg_codec.h"
 #include "stamp/stamp_draw.h"
 
@@ -38,12 +39,19 @@ struct DocumentState {
   TDscData CurrentDscData;
   // The file's last-write time as its one read found it (a DOS date-time).
   std::optional<TDateTime> FileTime;
-  // The source's bytes through the end of its Exif segment, read with
-  // CurrentDscData (so it always belongs to the current photo).
+  // The file as it was read (a save over it checks that it is still that
+  // file), and whether it carried the program's mark then.
+  std::optional<FileSnapshot> SourceSnapshot;
+  bool SourceMarked = false;
+  // The source's Exif header: SOI, the segments before its Exif segment
+  // that a save carries, and the Exif segment, wherever it stands; read with
+  // CurrentDscData (so it always belongs to the current photo). Empty
+  // without an Exif segment.
   std::vector<uint8_t> ExifHeader;
-  // The source's colour profile, XMP and IPTC segments, carried into JPEG
-  // output (from a JPEG source only).
-  std::vector<MetadataSegment> Metadata;
+  // The source's other APPn segments and its trailer, carried into JPEG
+  // output (from a JPEG source only), and its chroma sampling.
+  JpegExtras Extras;
+  ChromaSampling SourceSampling = ChromaSampling::Other;
   Bitmap SourceBitmap;  // as decoded, never stamped
   Bitmap WorkBitmap;    // as shown, stamped and saved
 

@@ -13,13 +13,15 @@ namespace tempoink {
 class UiSeam;
 
 enum class FailureKind {
-  CannotRead,      // the photo cannot be read: path " を読み込めません"
-  Error,           // a failure no step expects (no memory, ...): the general error box
-  CommentFont,     // the stamp font cannot draw the comment
-  WrongExtension,  // the target's extension does not fit the output format
-  NoDiskSpace,     // not enough free space for an uncompressed save
-  CannotSave,      // the file cannot be written: path " を保存できませんでした"
-  NoMemoryToTurn,  // a turn ran out of memory (a notice: the step goes on)
+  CannotRead,        // the photo cannot be read: path " を読み込めません"
+  Error,             // a failure no step expects (no memory, ...): the general error box
+  CommentFont,       // the stamp font cannot draw the comment
+  WrongExtension,    // the target's extension does not fit the output format
+  NoDiskSpace,       // not enough free space for an uncompressed save
+  CannotSave,        // the file cannot be written: path " を保存できませんでした"
+  ChangedMeanwhile,  // another program changed the photo after it was read: nothing replaced
+  FolderBusy,        // another run holds the folder the run would write into
+  NoMemoryToTurn,    // a turn ran out of memory (a notice: the step goes on)
 };
 
 struct Failure {

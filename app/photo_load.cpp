@@ -4,6 +4,7 @@
 
 #include "app/messages.h"
 #include "output/rotation.h"
+#include "output/stamp_mark.h"
 #include "photoinfo/shooting_info.h"
 #include "platform/bmp_file.h"
 #include "platform/source_file.h"
@@ -45,6 +46,8 @@ Result<LoadedPhoto> LoadPhotoFile(const std::string& path, const LoadOptions& op
     return cannotRead(path, e.what());
   }
   next.fileTime = DosDateTimeFromUnix(file.modified);
+  next.snapshot = file.snapshot;
+  next.marked = jpeg && HasStampMark(jpeg->Bytes());
 
   // The rest can only fail on a damaged file or a lack of memory. Picture
   // data that is missing or wrong is a file that cannot be read, never a
@@ -76,7 +79,8 @@ Result<LoadedPhoto> LoadPhotoFile(const std::string& path, const LoadOptions& op
       }
       const int64_t raw = static_cast<int64_t>(image.Width()) * image.Height() * 3;
       next.sourceQuality = EstimateSourceQuality(raw, static_cast<int64_t>(image.FileSize()), next.record);
-      next.metadata = CollectMetadata(image.Bytes());
+      next.extras = CollectJpegExtras(image.Bytes());
+      next.sampling = image.Layout().sampling;
     }
   } catch (const JpegError& e) {
     return cannotRead(path, e.what());
@@ -93,7 +97,8 @@ void AdoptPhoto(DocumentState& doc, LoadedPhoto photo, const PixelUse& use, bool
   doc.IsBmp = photo.format == PhotoFormat::Bmp;
   doc.CurrentDscData = std::move(photo.record);
   doc.ExifHeader = std::move(photo.exifHeader);
-  doc.Metadata = std::move(photo.metadata);
+  doc.Extras = std::move(photo.extras);
+  doc.SourceSampling = photo.sampling;
   doc.StoredOrientation =
       doc.CurrentDscData.Orientation >= 1 && doc.CurrentDscData.Orientation <= 8 ? doc.CurrentDscData.Orientation : 1;
   doc.OrientationField = photo.orientationField;
@@ -101,6 +106,8 @@ void AdoptPhoto(DocumentState& doc, LoadedPhoto photo, const PixelUse& use, bool
   doc.Turns = 1;
   doc.Stamp.reset();
   doc.FileTime = photo.fileTime;
+  doc.SourceSnapshot = photo.snapshot;
+  doc.SourceMarked = photo.marked;
   // The stream is kept where a lossless save may come: always beside a view,
   // and for a run without one that saves losslessly.
   doc.SourceJpeg.reset();

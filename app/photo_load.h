@@ -11,7 +11,9 @@
 
 #include "app/document_state.h"
 #include "app/failure.h"
+#include "photoinfo/jpeg_extras.h"
 #include "photoinfo/photo_format.h"
+#include "platform/file_identity.h"
 
 namespace tempoink {
 
@@ -33,13 +35,18 @@ struct LoadedPhoto {
   TDscData record;
   std::vector<uint8_t> exifHeader;
   ExifOrientationField orientationField;
-  std::vector<MetadataSegment> metadata;  // a JPEG's colour profile, XMP and IPTC
+  JpegExtras extras;  // a JPEG's other APPn segments and its trailer
+  ChromaSampling sampling = ChromaSampling::Other;
   std::shared_ptr<const JpegImage> jpeg;  // a JPEG's stream as read
   Bitmap pixels;                          // as shown (stood upright); empty when not decoded
   int32_t sourceQuality = 100;
   bool stoodUpright = false;
   int shownWidth = 0, shownHeight = 0;
   std::optional<TDateTime> fileTime;  // the file's last-write time (DOS date-time)
+  // The file as the read found it, and whether it carries the program's
+  // mark (it was stamped here before).
+  std::optional<FileSnapshot> snapshot;
+  bool marked = false;
 };
 
 // Loads the photo at path. A file that cannot be read as its extension says
@@ -58,9 +65,9 @@ struct PixelUse {
   bool decodePixels = true;
 };
 
-// Makes the loaded photo the document's: its pixels, record, header,
-// metadata and sizes together. `Stamped` and the stamp text are left as they
-// are. `serviceSize` is Font.ServiceSize.
+// Makes the loaded photo the document's: its pixels, record, header, other
+// segments, trailer, sampling and sizes together. `Stamped` and the stamp
+// text are left as they are. `serviceSize` is Font.ServiceSize.
 void AdoptPhoto(DocumentState& doc, LoadedPhoto photo, const PixelUse& use, bool losslessSave, int32_t serviceSize);
 
 }  // namespace tempoink

@@ -7,7 +7,7 @@
 #include "app/messages.h"
 #include "output/rotation.h"
 #include "output/save_file.h"
-#include "photoinfo/jpeg_metadata.h"
+#include "output/stamp_mark.h"
 #include "platform/bmp_file.h"
 #include "platform/file_identity.h"
 #include "platform/jpeg_lossless.h"
@@ -17,21 +17,34 @@
 namespace tempoink {
 namespace {
 
-// The Exif header and metadata of a JPEG save, with the orientation they
-// give set to `orientation` (0: as they are).
-void keepMetadata(const DocumentState& doc, const AppSettings& s, PreparedSave& save, int orientation) {
-  if (doc.CurrentDscData.Kind == kKindExif && s.FileExifHeaderRestore) save.header = doc.ExifHeader;
-  if (orientation != 0 && doc.OrientationField.offset >= 0 && !save.header.empty())
-    SetExifOrientation(save.header, static_cast<std::size_t>(doc.OrientationField.offset),
-                       doc.OrientationField.bigEndian, orientation);
-  // A JPEG source's colour profile, XMP and IPTC, except what the kept Exif
-  // header holds already (segments before the Exif segment).
-  if (!s.PhotoKeepMetadata || doc.IsBmp) return;
-  for (const MetadataSegment& segment : doc.Metadata) {
-    if (segment.offset < save.header.size()) continue;
-    save.metadata.push_back(segment.bytes);
-    if (orientation != 0 && segment.kind == MetadataKind::Xmp) SetXmpOrientation(save.metadata.back(), orientation);
+void addNote(PreparedSave& save, const std::string& text) { save.note += (save.note.empty() ? "" : "。") + text; }
+
+// Why a lossless save cannot re-encode blocks of a photo of these colours.
+const char* colourNote(JpegColour colour) {
+  switch (colour) {
+    case JpegColour::Grey:
+      return msg::kLosslessGrey;
+    case JpegColour::Rgb:
+      return msg::kLosslessRgb;
+    case JpegColour::Cmyk:
+    case JpegColour::Ycck:
+      return msg::kLosslessCmyk;
+    default:
+      return msg::kLosslessNotColour;
   }
+}
+
+// What a JPEG save writes around the picture: the Exif header (the tag it
+// gives set to `orientation`, 0: as it is), the source's other segments and
+// its trailer, all true to pixels that stand to the stored ones as
+// `pixelTransform` says. What could not be kept goes into the save's note.
+void keepMetadata(const DocumentState& doc, const AppSettings& s, PreparedSave& save, int orientation,
+                  int pixelTransform) {
+  const JpegSaveOptions options{s.FileExifHeaderRestore, s.PhotoKeepMetadata && !doc.IsBmp, orientation,
+                                pixelTransform};
+  save.metadata = PlanJpegSaveMetadata(doc.ExifHeader, doc.OrientationField, doc.Extras, options);
+  if (save.metadata.thumbnailDropped) addNote(save, msg::kThumbnailDropped);
+  if (save.metadata.mpfDropped) addNote(save, msg::kMpfDropped);
 }
 
 // A photo loaded without its pixels (for a lossless save) that must be
@@ -60,12 +73,12 @@ bool prepareLossless(DocumentState& doc, const AppSettings& s, bool keepSourceCo
   const std::span<const uint8_t> source = held->Bytes();
   const JpegLayout layout = held->Layout();  // a copy: the stream may go before the last use
   if (!layout.ycbcr || !layout.tablesUsable) {
-    save.note = layout.ycbcr ? msg::kLosslessTables : msg::kLosslessNotColour;
+    addNote(save, layout.ycbcr ? msg::kLosslessTables : colourNote(layout.colour));
     doc.SourceJpeg = held;  // the usual save decodes it
     return false;
   }
   const int shownFromStored = doc.ShownFromStored();
-  const bool headerKept = doc.CurrentDscData.Kind == kKindExif && s.FileExifHeaderRestore && !doc.ExifHeader.empty();
+  const bool headerKept = s.FileExifHeaderRestore && !doc.ExifHeader.empty();
   const bool canSetTag = headerKept && doc.OrientationField.offset >= 0;
   // The tag to write: how viewers are to show the stored pixels. Followed at
   // loading, it is how the photo was shown here. Ignored, the kept tag goes
@@ -75,7 +88,7 @@ bool prepareLossless(DocumentState& doc, const AppSettings& s, bool keepSourceCo
   if (!doc.StoodUpright) tag = headerKept ? ComposeOrientation(doc.Turns, doc.StoredOrientation) : doc.Turns;
   const bool changesTag = headerKept ? tag != doc.StoredOrientation : tag != 1;
   if (changesTag && !canSetTag) {
-    save.note = msg::kLosslessNoOrientation;
+    addNote(save, msg::kLosslessNoOrientation);
     doc.SourceJpeg = held;
     return false;
   }
@@ -107,21 +120,17 @@ bool prepareLossless(DocumentState& doc, const AppSettings& s, bool keepSourceCo
           coefficientsRead = true;
           if (!keepSourceCopy) held.reset();
         });
-  } catch (const JpegError&) {
-    // A photo that loaded is refused here only for its tables as they stand
-    // after the last scan (one may be redefined between scans).
+  } catch (const JpegError& e) {
+    // A photo that loaded is refused here for its tables as they stand after
+    // the last scan (one may be redefined between scans), or for scan data
+    // the loader did not decode.
     if (coefficientsRead) throw;
-    save.note = msg::kLosslessTables;
+    addNote(save, dynamic_cast<const JpegTablesError*>(&e) ? msg::kLosslessTables : msg::kLosslessDamaged);
     doc.SourceJpeg = held;
     return false;
   }
-  keepMetadata(doc, s, save, canSetTag ? tag : 0);
+  keepMetadata(doc, s, save, canSetTag ? tag : 0, 1);
   return true;
-}
-
-bool exists(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0;
 }
 
 }  // namespace
@@ -129,6 +138,8 @@ bool exists(const std::string& path) {
 Result<PreparedSave> EncodePhoto(DocumentState& doc, const AppSettings& s, const PixelUse& use) {
   PreparedSave save;
   save.stamped = doc.Stamped;
+  save.source = doc.FileName;
+  save.sourceRead = doc.SourceSnapshot;
   if (s.FileSaveFileDate == 1 && doc.StampDate != 0) save.fileTime = doc.StampDate;
   const bool lossless = s.JpegLossless && !IsBmpOutput(s.JpegQuality);
   try {
@@ -139,9 +150,11 @@ Result<PreparedSave> EncodePhoto(DocumentState& doc, const AppSettings& s, const
       save.bmpBytes = EncodeBmp(doc.WorkBitmap);
     } else if (!(lossless && prepareLossless(doc, s, use.keepSourceCopy, save))) {
       ensurePixels(doc);
-      save.jpeg = EncodeJpegBuffer(doc.WorkBitmap, JpegQualityFor(s.JpegQuality, doc.SourceQuality).value_or(100));
-      // Pixels stood upright at loading: the kept header and XMP say so.
-      keepMetadata(doc, s, save, doc.StoodUpright ? 1 : 0);
+      save.jpeg = EncodeJpegBuffer(doc.WorkBitmap, JpegQualityFor(s.JpegQuality, doc.SourceQuality).value_or(100),
+                                   SaveChromaSampling(s.JpegQuality, doc.SourceSampling, doc.ShownFromStored()));
+      // Pixels stood upright at loading: the kept header and XMP say so; and
+      // they follow the pixels' turns.
+      keepMetadata(doc, s, save, doc.StoodUpright ? 1 : 0, doc.ShownFromStored());
     }
   } catch (const std::bad_alloc&) {
     return Failure{FailureKind::CannotSave, {}, "not enough memory to encode the photo"};
@@ -157,28 +170,66 @@ SaveRules SaveRulesOf(const AppSettings& s, const std::string& openFolder) {
 
 namespace {
 
-// The backup the save to path makes by the backup rule; empty for none. The
-// rule compares the folders as directories on disk, whatever the spelling
-// of their paths.
-SaveLedger::Backup backupFor(const std::string& path, const SaveRules& rules, const SaveLedger& ledger) {
-  if (IsBmpOutput(rules.quality) || rules.naming != SaveNaming::KeepWithBackup) return {};
-  if (!SameDirectory(FolderPart(path), rules.openFolder)) return {};
-  if (!exists(path)) return {};
-  return ledger.ChooseBackup(path);
+// The target is the photo the save was made from: the same spelling (its
+// file may have been replaced since; the check before the rename tells), or
+// the same file as it was read, reached another way (a link).
+bool isOwnSource(const std::string& target, const PreparedSave& save) {
+  if (save.source.empty()) return false;
+  if (FileKey(target) == FileKey(save.source)) return true;
+  const std::optional<FileId> id = IdentityOf(target);
+  return id && save.sourceRead && *id == save.sourceRead->id;
+}
+
+// Whether the backup rule asks for a backup of the file at path before the
+// save replaces it: an uncompressed save never; a save keeping the name
+// into the folder of the photo opened last, or over its own photo
+// wherever that lies; "/A" over its own photo with any naming but plain
+// overwriting.
+bool backupWanted(const std::string& path, const SaveRules& rules, bool ownSource) {
+  if (IsBmpOutput(rules.quality)) return false;
+  if (rules.naming == SaveNaming::KeepWithBackup && (ownSource || SameDirectory(FolderPart(path), rules.openFolder)))
+    return true;
+  return rules.keepReplacedOriginal && ownSource && rules.naming != SaveNaming::Keep;
+}
+
+// Why the plain ".bak" did not take the original, for the notice.
+std::string passedOverText(BackupChoice::PassedOver why, const std::string& plain) {
+  switch (why) {
+    case BackupChoice::PassedOver::OtherPhotos:
+      return NamePart(plain) + " はこの画像の元の画像ではないため";
+    case BackupChoice::PassedOver::NotAFile:
+      return NamePart(plain) + " がファイルではないため";
+    case BackupChoice::PassedOver::Empty:
+      return NamePart(plain) + " が空のため";
+    case BackupChoice::PassedOver::ClaimedInRun:
+      return NamePart(plain) + " は別の画像の元の画像のため";
+    case BackupChoice::PassedOver::No:
+      break;
+  }
+  return {};
 }
 
 }  // namespace
 
 Result<SaveReport> CommitSave(const std::string& path, const Result<PreparedSave>& encoded, const SaveRules& rules,
                               SaveLedger& ledger) {
-  // The original keeps its name until the new file is complete; the backup
-  // is a second name for it, made just before the new file takes its place.
-  const SaveLedger::Backup backup = backupFor(path, rules, ledger);
   auto cannotSave = [&](const std::string& why) {
     return Failure{FailureKind::CannotSave, path + msg::kCannotSave, why};
   };
   if (!encoded) return cannotSave(encoded.failure().detail);
   const PreparedSave& save = *encoded;
+  const bool exists = IsRegularFile(path);
+  const bool ownSource = exists && isOwnSource(path, save);
+  // The original keeps its name until the new file is complete; the backup
+  // is a second name for it, made just before the new file takes its place,
+  // under a name that holds this photo's original.
+  std::optional<BackupChoice> backup;
+  if (exists && backupWanted(path, rules, ownSource)) backup = ledger.ChooseBackup(path, FileHasStampMark(path));
+  const std::string backupPath = backup && backup->action == BackupChoice::Action::Make ? backup->path : std::string();
+  // A save over the photo it was made from replaces it only while it is
+  // still the file that was read.
+  const std::optional<FileSnapshot> unchangedSince = ownSource ? save.sourceRead : std::nullopt;
+
   WriteResult written;
   if (save.bmp) {
     const int64_t free = FreeSpace(FolderPart(path));
@@ -187,19 +238,29 @@ Result<SaveReport> CommitSave(const std::string& path, const Result<PreparedSave
                      free < 0 ? "the free space of " + FolderPart(path) + " cannot be found"
                               : std::to_string(save.bmpNeed) + " bytes needed, " + std::to_string(free) + " free in " +
                                     FolderPart(path)};
-    written = WriteOutputFile(path, save.bmpBytes, save.fileTime, backup.path);
+    written = WriteOutputFile(path, save.bmpBytes, save.fileTime, backupPath, unchangedSince);
   } else {
-    const std::vector<std::span<const uint8_t>> metadata(save.metadata.begin(), save.metadata.end());
-    written = WriteJpegFile(path, save.header, save.jpeg->bytes(), metadata, save.fileTime, backup.path);
+    written = WriteJpegFile(path, save.metadata, save.jpeg->bytes(), save.fileTime, backupPath, unchangedSince);
   }
+  if (written.changedSinceRead)
+    return Failure{FailureKind::ChangedMeanwhile, path + msg::kChangedMeanwhile, written.reason};
   if (!written) return cannotSave(written.reason);
   SaveReport report;
   report.path = path;
   report.stamped = save.stamped;
-  if (!backup.path.empty()) {
-    ledger.BackedUp(path, backup.path);
-    report.backup = backup.path;
-    if (backup.numbered) report.notices.push_back(path + msg::kBackupKept + NamePart(backup.path));
+  report.replacedSource = ownSource;
+  report.written = written.written;
+  if (!backupPath.empty()) {
+    ledger.BackedUp(path, backupPath);
+    report.backup = backupPath;
+    if (backup->numbered())
+      report.notices.push_back(path + msg::kBackupKept + NamePart(backupPath) + "（" +
+                               passedOverText(backup->passedOver, ChangeFileExt(path, ".bak")) + "）");
+  }
+  if (!written.notCarried.empty()) {
+    std::string what;
+    for (const std::string& item : written.notCarried) what += (what.empty() ? "" : ", ") + item;
+    report.notices.push_back(path + ": 元のファイルから引き継げなかったもの: " + what);
   }
   return report;
 }

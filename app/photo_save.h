@@ -14,6 +14,7 @@
 #include "app/photo_load.h"
 #include "app/save_ledger.h"
 #include "app/settings.h"
+#include "output/jpeg_save_metadata.h"
 #include "output/output_names.h"
 #include "platform/jpeg_codec.h"
 
@@ -26,12 +27,16 @@ struct PreparedSave {
   int64_t bmpNeed = 0;  // free bytes an uncompressed save asks for
   std::vector<uint8_t> bmpBytes;
   std::optional<EncodedJpeg> jpeg;
-  std::vector<uint8_t> header;  // the Exif header kept, or empty
-  std::vector<std::vector<uint8_t>> metadata;
+  // The Exif header, the other segments and the trailer written around it.
+  JpegSaveMetadata metadata;
   std::optional<TDateTime> fileTime;
   // Said on the status bar when the save is written (a lossless save that
-  // fell back to the usual one).
+  // fell back to the usual one, what could not be kept), sentences joined.
   std::string note;
+  // The photo it was made from, and that file as it was read: a save over
+  // it checks that it is still that file.
+  std::string source;
+  std::optional<FileSnapshot> sourceRead;
 };
 
 // Encodes the document's working picture as the settings ask: a BMP, a
@@ -47,6 +52,9 @@ struct SaveRules {
   // The folder of the photo opened last: a save into it with the name kept
   // keeps a backup of the file it replaces.
   std::string openFolder;
+  // A save that replaces its own photo keeps the original by the backup
+  // rule with any naming but plain overwriting (the unattended "/A").
+  bool keepReplacedOriginal = false;
 };
 SaveRules SaveRulesOf(const AppSettings& settings, const std::string& openFolder);
 
@@ -55,14 +63,23 @@ struct SaveReport {
   std::string path;    // the file written
   std::string backup;  // where the file it replaced was kept; empty for none
   bool stamped = false;
-  // For the user: a backup kept under a numbered name.
+  // The save replaced the photo it was made from; the new file as written.
+  bool replacedSource = false;
+  std::optional<FileSnapshot> written;
+  // For the user: a backup kept under a numbered name (and why), what of
+  // the replaced file's attributes stayed behind.
   std::vector<std::string> notices;
 };
 
 // Writes an encoded save to path: the backup by the rule, the free-space
-// test of an uncompressed save, the safe write. Fails as NoDiskSpace (the
-// run should stop) or CannotSave, with the system's words; an encoding that
-// failed fails here as CannotSave, so the path is named.
+// test of an uncompressed save, the safe write. A target that is the photo
+// the save was made from (by identity, whatever the spelling or links) is a
+// save over that photo: the backup rule holds for it in any folder, and it
+// is replaced only while it is still the file that was read. The backup
+// name is one that holds this photo's original (output/backup_choice.h).
+// Fails as NoDiskSpace (the run should stop), ChangedMeanwhile or
+// CannotSave, with the system's words; an encoding that failed fails here
+// as CannotSave, so the path is named.
 Result<SaveReport> CommitSave(const std::string& path, const Result<PreparedSave>& encoded, const SaveRules& rules,
                               SaveLedger& ledger);
 

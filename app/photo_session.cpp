@@ -57,6 +57,7 @@ bool PhotoSession::LoadPhoto(const std::string& path) {
   const bool stamped = m_doc.Stamped;
   m_doc = std::move(*loaded);
   m_doc.Stamped = stamped;
+  m_restampAgreed = false;
   showPhotoSize();
   m_view.SetStatusPanel(5, std::to_string(m_doc.SourceQuality));
   m_view.ScrollToStampCorner();

@@ -105,8 +105,11 @@ class PhotoSession {
   void ServiceSizeChanged();
 
   // -- stamping and turning -----------------------------------------------
-  // Stamps the current photo. True when it was stamped (false: nothing
-  // loaded, or a comment that the font cannot draw).
+  // Stamps the current photo. A photo that carries the program's mark
+  // (stamped by it before) is stamped only once the user agrees, unless the
+  // settings stamp such photos anyway. True when it was stamped (false:
+  // nothing loaded, the user said no, or a comment that the font cannot
+  // draw).
   bool StampPhoto();
   void Turn(bool clockwise);
 
@@ -117,8 +120,12 @@ class PhotoSession {
   // "上書き保存": saves over the photo's own file.
   void SaveOver();
   // "/A": opens the photo, stamps it and saves it over its own file, all by
-  // the stamping job, without a question. True when the stamped photo was
-  // saved.
+  // the stamping job, without a question: the original is kept by the
+  // backup rule with any naming but plain overwriting; a photo stamped
+  // before is left as it is (unless [File] Restamp), a photo whose name does
+  // not fit the output format is refused before it is stamped, and the
+  // photo's folder is claimed from other runs. True when the stamped photo
+  // was saved or the photo was left alone as stamped already.
   bool StampAndSaveOver(const std::string& path);
 
   // -- the folder batch ---------------------------------------------------
@@ -126,7 +133,9 @@ class PhotoSession {
     int total = 0;      // photos in the folder (0 when the run did not start)
     int processed = 0;  // stamped and saved
     int failed = 0;     // not loaded, not stamped or not saved
+    int skipped = 0;    // left alone: stamped before, or a second name of a photo
     bool cancelled = false;
+    bool busy = false;                  // another run holds the destination: nothing done
     bool refused = false;               // the comments failed the font check: nothing done
     std::vector<std::string> notSaved;  // names of the photos counted in failed
   };
@@ -176,12 +185,15 @@ class PhotoSession {
   int m_longCommand = 0;
   bool m_lastSaveFailed = false;
   bool m_stampedPhotoSaved = false;
+  // The user agreed to stamp the current photo although it is stamped.
+  bool m_restampAgreed = false;
 };
 
-// The folder batch's closing box: done or cancelled, how many photos were
-// saved, skipped (a cancel) and not saved, the names of those not saved, and
-// the backups kept under numbered names.
-std::string BatchSummaryText(const PhotoSession::BatchResult& result, int skipped,
+// The folder batch's closing box: done or cancelled; how many photos were
+// saved, left alone and not saved, and how many a cancel left untouched; the
+// names of those not saved; then further lines (backups kept under numbered
+// names, photos left alone).
+std::string BatchSummaryText(const PhotoSession::BatchResult& result, int notReached,
                              const std::vector<std::string>& notices);
 
 }  // namespace tempoink

@@ -1,49 +1,45 @@
 #include "app/save_ledger.h"
 
-#include <sys/stat.h>
-
-#include "output/output_names.h"
-#include "platform/file_identity.h"
-
 namespace tempoink {
-namespace {
-
-bool exists(const std::string& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
-}
-
-}  // namespace
 
 void SaveLedger::BeginRun(const std::vector<std::string>& sources) {
   m_outputs.clear();
   m_sources.clear();
-  for (const std::string& s : sources) m_sources.insert(FileKey(s));
+  m_sourceFiles.clear();
+  for (const std::string& s : sources) {
+    m_sources.insert(FileKey(s));
+    if (const std::optional<FileId> id = IdentityOf(s)) m_sourceFiles.insert(*id);
+  }
 }
 
-void SaveLedger::EndRun() { m_sources.clear(); }
+void SaveLedger::EndRun() {
+  m_sources.clear();
+  m_sourceFiles.clear();
+}
 
 bool SaveLedger::Taken(const std::string& path, const std::string& photo) const {
   const std::string key = FileKey(path);
   const std::string own = FileKey(photo);
   if (key == own) return false;
   const auto output = m_outputs.find(key);
-  return (output != m_outputs.end() && output->second != own) || m_sources.count(key) > 0;
+  if ((output != m_outputs.end() && output->second != own) || m_sources.count(key) > 0) return true;
+  // Another photo of the run under another spelling: a link to it, or a
+  // second name of its file.
+  const std::optional<FileId> id = IdentityOf(path);
+  if (!id || m_sourceFiles.count(*id) == 0) return false;
+  const std::optional<FileId> ownId = IdentityOf(photo);
+  return !ownId || *ownId != *id;
 }
 
-SaveLedger::Backup SaveLedger::ChooseBackup(const std::string& target) const {
+BackupChoice SaveLedger::ChooseBackup(const std::string& target, bool targetMarked) const {
   const std::string kept = FileKey(target);
-  const std::string stem = ChangeFileExt(target, "");
-  for (long i = 0;; ++i) {
-    const std::string candidate = i == 0 ? stem + ".bak" : stem + "(" + std::to_string(i) + ").bak";
-    const auto made = m_backups.find(FileKey(candidate));
-    if (made != m_backups.end()) {
-      if (made->second == kept) return {};  // this file's first original is kept already
-      continue;                             // another file's backup of this run
-    }
-    if (!exists(candidate)) return {candidate, i > 0};
-    if (i == 0) return {};  // a backup from before the run holds the oldest original
-  }
+  const BackupClaims claims = [this, &kept](const std::string& backup) {
+    const auto made = m_backups.find(FileKey(backup));
+    // A backup of this run that is no longer a file there claims nothing.
+    if (made == m_backups.end() || ProbeEntry(backup) != EntryKind::RegularFile) return BackupClaim::None;
+    return made->second == kept ? BackupClaim::ThisTarget : BackupClaim::OtherFile;
+  };
+  return ChooseBackupName(target, targetMarked, claims);
 }
 
 void SaveLedger::Named(const std::string& target, const std::string& photo) {

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "output/backup_choice.h"
+#include "platform/file_identity.h"
+
 namespace tempoink {
 
 class SaveLedger {
@@ -20,19 +23,17 @@ class SaveLedger {
   void EndRun();
 
   // The path is spoken for when the photo at `photo` is saved: it is an
-  // output that the run named for another photo, or another photo of the run.
+  // output that the run named for another photo, or another photo of the
+  // run, by its spelling or as a file (links and hard links resolved). The
+  // photo's own file is never spoken for.
   bool Taken(const std::string& path, const std::string& photo) const;
 
-  // Where the file at target is kept before a save replaces it: target with
-  // ".bak" for its extension; "name(1).bak", "name(2).bak", ... when that
-  // backup was made in this ledger's life for another file. Empty when no
-  // backup is to be made: the backup of target exists already (made earlier
-  // for the same file, or before the run, so it holds the first original).
-  struct Backup {
-    std::string path;
-    bool numbered = false;  // a name other than the plain ".bak"
-  };
-  Backup ChooseBackup(const std::string& target) const;
+  // Where the file at target is kept before a save replaces it: the choice
+  // of output/backup_choice.h, with the backups this ledger made as the
+  // run's claims (one made for target holds its original; one made for
+  // another file is not to be taken). `targetMarked`: the file now at
+  // target carries the program's mark.
+  BackupChoice ChooseBackup(const std::string& target, bool targetMarked) const;
 
   // Records a name given to a photo's output (before it is written, so a
   // name is decided once, whether its save then succeeds or not).
@@ -44,6 +45,7 @@ class SaveLedger {
   std::map<std::string, std::string> m_outputs;  // output → photo, by FileKey
   std::map<std::string, std::string> m_backups;  // backup → the file it keeps
   std::set<std::string> m_sources;
+  std::set<FileId> m_sourceFiles;
 };
 
 }  // namespace tempoink

@@ -8,9 +8,17 @@
 #include "app/messages.h"
 #include "app/photo_session.h"
 #include "app/photo_stamp.h"
+#include "app/run_folders.h"
 #include "platform/path_text.h"
+#include "platform/stop_signals.h"
 
 namespace tempoink {
+namespace {
+
+// Photos left alone are named one by one up to this many, then counted.
+constexpr std::size_t kSkippedNamed = 10;
+
+}  // namespace
 
 // What the folder batch shows: the progress window's steps, the messages in
 // the order of the folder list, each photo in the view as it is saved.
@@ -35,6 +43,7 @@ class PhotoSession::FolderBatchView : public BatchObserver {
     // The photo becomes the current one, as if loaded and stamped by hand.
     PhotoSession& s = m_session;
     s.m_doc = std::move(photo);
+    s.m_restampAgreed = false;
     if (s.m_doc.Stamp) s.m_settings.Font = s.m_doc.Stamp->font;
     s.m_view.SetCaption(std::string("Tempoink - ") + s.m_doc.FileName);
     s.showPhotoSize();
@@ -47,11 +56,23 @@ class PhotoSession::FolderBatchView : public BatchObserver {
     PhotoSession& s = m_session;
     if (!result.note.empty()) s.m_view.StatusNote(result.note);
     if (result.saved && result.saved->stamped) s.m_stampedPhotoSaved = true;
+    // The current photo's file is now the one written.
+    if (result.saved && result.saved->replacedSource && result.saved->written && s.m_doc.FileName == result.source)
+      s.m_doc.SourceSnapshot = result.saved->written;
     // Written or not, the stamp is no longer waiting to be saved.
     s.m_doc.Stamped = false;
   }
+  void PhotoSkipped(int index, const SkippedPhoto& photo) override {
+    // A photo left alone takes its three steps at once.
+    m_session.m_view.Progress(
+        std::string(photo.why == SkipReason::SameFileAgain ? "Skip (named twice) " : "Skip (already stamped) ") +
+            NamePart(photo.source),
+        StepProgress(index, BatchStep::Save));
+  }
   void Breathe() override { m_session.m_view.ProcessEvents(); }
-  bool CancelRequested() override { return m_session.m_cancel; }
+  // The cancel button, a save short of space, or a stop signal (when the
+  // window has installed platform/stop_signals.h for the run).
+  bool CancelRequested() override { return m_session.m_cancel || StopSignals::Requested(); }
 
  private:
   PhotoSession& m_session;
@@ -74,6 +95,16 @@ PhotoSession::BatchResult PhotoSession::StampFolder() {
   const std::string destination = FolderPart(chosen->path);
   m_settings.FileSaveFolder = destination;
 
+  // No other run writes into the destination meanwhile.
+  Result<FolderClaim> claim = ClaimRunFolders({destination});
+  if (!claim) {
+    show(claim.failure());
+    m_view.RepaintPicture();
+    BatchResult busy;
+    busy.busy = true;
+    return busy;
+  }
+
   const std::string source = FolderPart(m_cursor);
   m_folder.Read(source);
   const BatchPlan plan = PlanFolderBatch(source, m_folder, destination);
@@ -91,7 +122,7 @@ PhotoSession::BatchResult PhotoSession::StampFolder() {
   m_cancel = false;
   result.total = n;
   FolderBatchView observer(*this, source, destination);
-  BatchRunner runner(makeJob(), m_ledger, m_batchJobs);
+  BatchRunner runner(makeJob(), m_ledger, m_batchJobs, StampedPhotosRule(m_settings));
   const BatchSummary summary = runner.Run(plan.items, observer);
   m_view.HideProgress();
   m_cursor = source + m_folder[std::max(summary.last, 0)];
@@ -100,16 +131,29 @@ PhotoSession::BatchResult PhotoSession::StampFolder() {
   if (m_doc.Loaded) m_view.SetCaption(std::string("Tempoink - ") + m_doc.FileName);
   m_view.RepaintPicture();
   result.processed = summary.processed;
+  result.skipped = static_cast<int>(summary.skipped.size());
   result.cancelled = summary.cancelled;
   result.failed += static_cast<int>(summary.notSaved.size());
   for (const NotSaved& photo : summary.notSaved) result.notSaved.push_back(NamePart(photo.source));
-  const int skipped = n - summary.processed - static_cast<int>(summary.notSaved.size());
-  m_ui.MessageBox(BatchSummaryText(result, skipped, summary.notices), msg::kTitle, MsgButtons::Ok,
-                  MsgIcon::Information);
+  // The summary box at the end also says where numbered backups went and
+  // which photos were left alone.
+  std::vector<std::string> lines = summary.notices;
+  if (summary.skipped.size() <= kSkippedNamed) {
+    for (const SkippedPhoto& photo : summary.skipped)
+      lines.push_back(photo.source +
+                      (photo.why == SkipReason::SameFileAgain ? msg::kSkippedTwice : msg::kSkippedStamped));
+  } else {
+    if (const int stamped = summary.Skipped(SkipReason::AlreadyStamped); stamped > 0)
+      lines.push_back("スタンプ済みの " + std::to_string(stamped) + " 枚はそのままにしました");
+    if (const int twice = summary.Skipped(SkipReason::SameFileAgain); twice > 0)
+      lines.push_back("二度指定された " + std::to_string(twice) + " 枚は一度だけスタンプしました");
+  }
+  const int notReached = n - summary.processed - static_cast<int>(summary.notSaved.size()) - result.skipped;
+  m_ui.MessageBox(BatchSummaryText(result, notReached, lines), msg::kTitle, MsgButtons::Ok, MsgIcon::Information);
   return result;
 }
 
-std::string BatchSummaryText(const PhotoSession::BatchResult& result, int skipped,
+std::string BatchSummaryText(const PhotoSession::BatchResult& result, int notReached,
                              const std::vector<std::string>& notices) {
   auto fill = [](std::string text, std::initializer_list<int> values) {
     int k = 1;
@@ -120,7 +164,8 @@ std::string BatchSummaryText(const PhotoSession::BatchResult& result, int skippe
     return text;
   };
   std::string text = result.cancelled ? msg::kBatchCancelled : msg::kBatchDone;
-  text += "\r" + fill(msg::kBatchCounts, {result.processed, skipped, result.failed});
+  text += "\r" + fill(msg::kBatchCounts, {result.processed, result.skipped, result.failed});
+  if (notReached > 0) text += "\r" + fill(msg::kBatchNotReached, {notReached});
   if (!result.notSaved.empty()) {
     // The names that did not make it, the first ten of them.
     constexpr std::size_t kNamesShown = 10;

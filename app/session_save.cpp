@@ -1,6 +1,7 @@
 // Saving the current photo.
 #include "app/messages.h"
 #include "app/photo_session.h"
+#include "app/run_folders.h"
 #include "platform/path_text.h"
 
 namespace tempoink {
@@ -35,15 +36,20 @@ void PhotoSession::commitSave(const StampJob& job, const std::string& path, cons
   m_view.SetCaption(std::string("Tempoink - ") + path);
   const Result<SaveReport> saved = job.Commit(path, encoded, m_settings.FileOpenFolder, m_ledger);
   if (saved) {
-    // Where and under which name it went, the original's backup, and a save
-    // done another way than asked.
-    std::string note = msg::kSaved + saved->path;
-    if (!saved->backup.empty()) note += msg::kSavedBackup + saved->backup + "）";
-    if (encoded && !encoded->note.empty()) note += "　" + encoded->note;
-    m_view.StatusNote(note);
+    // Said only of a save that was made.
+    if (!encoded->note.empty()) m_view.StatusNote(encoded->note);
     if (saved->stamped) m_stampedPhotoSaved = true;
-    for (const std::string& notice : saved->notices)
-      m_ui.MessageBox(notice, msg::kTitle, MsgButtons::Ok, MsgIcon::Information);
+    // The photo's file is now the one written: a later save over it checks
+    // against that.
+    if (saved->replacedSource && saved->written) m_doc.SourceSnapshot = saved->written;
+    for (const std::string& notice : saved->notices) m_view.StatusNote(notice);
+    // Where and under which name it went, the original's backup, and what
+    // the notes said.
+    std::string report = msg::kSaved + saved->path;
+    if (!saved->backup.empty()) report += msg::kSavedBackup + saved->backup + "）";
+    if (!encoded->note.empty()) report += "　" + encoded->note;
+    for (const std::string& notice : saved->notices) report += "　" + notice;
+    m_view.SaveReported(report);
   } else {
     m_lastSaveFailed = true;
     // A running folder batch stops after a photo that found no room.
@@ -78,13 +84,32 @@ bool PhotoSession::StampAndSaveOver(const std::string& path) {
   // Unattended and saving losslessly, nothing needs the whole picture: only
   // the blocks under the stamp are decoded.
   if (losslessSave()) m_pixels.decodePixels = false;
-  OpenFile(path);
-  // A photo that did not load meets the save's own refusal of the empty name.
-  if (!m_doc.Loaded) {
-    SaveImage(m_doc.FileName);
+  // No other run writes into the photo's folder meanwhile.
+  Result<FolderClaim> claim = ClaimRunFolders({FolderPart(path)});
+  if (!claim) {
+    show(claim.failure());
     return false;
   }
-  const StampJob job = makeJob();
+  for (const std::string& notice : claim->notices) m_view.StatusNote(notice);
+  OpenFile(path);
+  // The loader has said why a photo did not load; nothing more is to say.
+  if (!m_doc.Loaded || m_doc.FileName != path) return false;
+  // A photo stamped here before is left as it is, unless asked otherwise.
+  if (m_doc.SourceMarked && !m_settings.FileRestamp) {
+    m_view.StatusNote(m_doc.FileName + msg::kSkippedStamped);
+    return true;
+  }
+  // A photo whose own name does not fit the output format cannot be saved
+  // over itself: refused before anything is stamped, so nothing is asked.
+  if (const std::optional<Failure> wrong = WrongExtension(m_doc.FileName, m_settings.JpegQuality)) {
+    show(*wrong);
+    return false;
+  }
+  JobContext unattended = makeJob().Context();
+  // Whatever the naming, the photo replaced keeps its original (but for
+  // plain overwriting).
+  unattended.keepReplacedOriginal = true;
+  const StampJob job(std::move(unattended));
   std::vector<Failure> notices;
   Result<StampPlan> stamped = job.Stamp(m_doc, m_folder.IndexOf(NamePart(m_doc.FileName)), notices);
   for (const Failure& notice : notices) show(notice);
@@ -98,8 +123,10 @@ bool PhotoSession::StampAndSaveOver(const std::string& path) {
   showPhotoSize();
   m_view.RefreshView();
   m_view.RepaintPicture();
-  SaveImage(m_doc.FileName);
-  return m_stampedPhotoSaved;
+  m_view.BeginBusy();
+  commitSave(job, m_doc.FileName, job.Encode(m_doc));
+  m_view.EndBusy();
+  return !m_lastSaveFailed && m_stampedPhotoSaved;
 }
 
 }  // namespace tempoink

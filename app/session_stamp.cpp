@@ -14,6 +14,15 @@ std::string PhotoSession::CurrentComment() const {
 
 bool PhotoSession::StampPhoto() {
   if (!m_doc.Loaded) return false;
+  // A photo this program stamped before is stamped again only when the user
+  // says so (once for the photo as loaded), or the settings always do.
+  if (m_doc.SourceMarked && !m_settings.FileRestamp && !m_restampAgreed) {
+    const bool again =
+        m_ui.MessageBox(msg::kAlreadyStamped, msg::kTitle, MsgButtons::YesNo, MsgIcon::Information) == MsgAnswer::Yes;
+    m_view.RepaintPicture();
+    if (!again) return false;
+    m_restampAgreed = true;
+  }
   Result<StampComment> comment = PrepareComment(CurrentComment(), m_settings.Font.Charset);
   if (!comment) {
     show(comment.failure());

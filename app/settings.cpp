@@ -115,6 +115,7 @@ AppSettings ReadSettings(const IniFile& ini, const std::string& programFolder, S
   s.FileSaveDialogFolder = integer("File", "SaveDialogFolder", 0, 1, 0);
   s.FileExifHeaderRestore = ini.ReadBool("File", "ExifHeaderRestore", true);
   s.FileYyyy = ini.ReadBool("File", "yyyy", false);
+  s.FileRestamp = ini.ReadBool("File", "Restamp", false);
   s.JpegQuality = ChoiceAt<OutputQuality>(integer("JPEG", "Quality", 0, 4, 0));
   // Any other date source behaves as the current time.
   s.DateTimeWhen = ChoiceAt<DateSource>(inRange(ini.ReadInteger("DateTime", "When", 2), 0, 3, 0));
@@ -175,6 +176,7 @@ void WriteSettings(IniFile& ini, const AppSettings& s) {
   ini.WriteInteger("File", "SaveDialogFolder", s.FileSaveDialogFolder);
   ini.WriteBool("File", "ExifHeaderRestore", s.FileExifHeaderRestore);
   ini.WriteBool("File", "yyyy", s.FileYyyy);
+  ini.WriteBool("File", "Restamp", s.FileRestamp);
   ini.WriteInteger("JPEG", "Quality", ChoiceIndex(s.JpegQuality));
   ini.WriteInteger("DateTime", "When", ChoiceIndex(s.DateTimeWhen));
   ini.WriteInteger("DateTime", "DateFormat", s.DateTimeDateFormat);

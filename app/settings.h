@@ -53,6 +53,9 @@ struct AppSettings {
   int32_t FileSaveDialogFolder = 0;
   bool FileExifHeaderRestore = true;
   bool FileYyyy = false;
+  // [File] Restamp: photos that carry the program's mark (stamped by it
+  // before) are stamped again; otherwise a run leaves them as they are.
+  bool FileRestamp = false;
   OutputQuality JpegQuality = OutputQuality::Auto;
   DateSource DateTimeWhen = DateSource::Embedded;
   int32_t DateTimeDateFormat = 1;

@@ -48,7 +48,9 @@ std::string StampJob::TargetName(const DocumentState& doc, const std::string& fo
 
 Result<SaveReport> StampJob::Commit(const std::string& path, const Result<PreparedSave>& encoded,
                                     const std::string& openFolder, SaveLedger& ledger) const {
-  return CommitSave(path, encoded, SaveRulesOf(Settings(), openFolder), ledger);
+  SaveRules rules = SaveRulesOf(Settings(), openFolder);
+  rules.keepReplacedOriginal = m_context.keepReplacedOriginal;
+  return CommitSave(path, encoded, rules, ledger);
 }
 
 WorkedPhoto StampJob::Work(const JobSource& source, const std::function<void(WorkedPhoto::Step)>& stepStarting) const {
@@ -104,12 +106,14 @@ JobResult StampJob::Finish(WorkedPhoto& photo, const std::string& destinationFol
   }
   const std::string name = TargetName(photo.doc, destinationFolder, ledger);
   if (named) named(name);
-  if (*photo.save) result.note = (*photo.save)->note;
   Result<SaveReport> saved = Commit(destinationFolder + name, *photo.save, FolderPart(photo.source), ledger);
-  if (saved)
+  if (saved) {
     result.saved = std::move(*saved);
-  else
+    // Said only of a save that was made.
+    result.note = (*photo.save)->note;
+  } else {
     result.failure = saved.failure();
+  }
   return result;
 }
 

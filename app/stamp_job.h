@@ -36,6 +36,10 @@ struct JobContext {
   // A run without a view keeps no decoded copy and decodes no pixels that a
   // lossless save does not need.
   PixelUse pixels{false, false};
+  // A save over the photo it was made from keeps the original by the
+  // backup rule with any naming but plain overwriting (the unattended
+  // "/A", which always saves over the photo).
+  bool keepReplacedOriginal = false;
 };
 
 // A photo to stamp: its path and its row in the comment list (-1: none).

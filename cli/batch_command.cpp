@@ -10,6 +10,8 @@
 #include "app/gui_application.h"
 #include "cli/headless_run.h"
 #include "platform/file_identity.h"
+#include "platform/path_text.h"
+#include "platform/stop_signals.h"
 
 namespace tempoink {
 namespace {
@@ -20,8 +22,20 @@ class BatchView : public TerminalObserver {
  public:
   BatchView(std::ostream& err, bool bar, int steps) : TerminalObserver(err), m_bar(bar), m_max(steps) {}
   void StepStarted(int index, BatchStep step, const std::string& name) override {
-    const std::string label = StepLabel(step, name);
-    const int position = StepProgress(index, step);
+    show(StepProgress(index, step), StepLabel(step, name));
+  }
+  // A photo left alone takes its three steps at once.
+  void PhotoSkipped(int index, const SkippedPhoto& photo) override {
+    show(StepProgress(index, BatchStep::Save),
+         "Skip " + NamePart(photo.source) +
+             (photo.why == SkipReason::SameFileAgain ? " (named twice)" : " (already stamped)"));
+  }
+  void Finish() {
+    if (m_bar) m_err << "\n";
+  }
+
+ private:
+  void show(int position, const std::string& label) {
     if (m_bar) {
       const int width = 30;
       const int done = m_max > 0 ? position * width / m_max : 0;
@@ -32,11 +46,7 @@ class BatchView : public TerminalObserver {
       m_err << label << "\n";
     }
   }
-  void Finish() {
-    if (m_bar) m_err << "\n";
-  }
 
- private:
   bool m_bar;
   int m_max;
 };
@@ -47,13 +57,16 @@ std::string withSeparator(std::string f) { return f.back() == '/' ? f : f + '/';
 
 std::string BatchCommand::Description() const {
   return "stamp and save every photo of SRC_DIR into DEST_DIR, N photos at once\n"
-         "(default: one a core; the files are the same for every N)";
+         "(default: one a core; the files are the same for every N); photos stamped\n"
+         "before are left alone unless --again; Ctrl+C, SIGTERM or SIGHUP stop it after\n"
+         "the photos under way";
 }
 
 std::vector<CliCommand::Option> BatchCommand::Options() const {
   return {{QCommandLineOption("settings", "", "INI"), "INI", "the settings file (never written)"},
           {QCommandLineOption({"j", "jobs"}, "", "N"), "N", "photos worked on at once, 1 to 256 (default: one a core)"},
-          {QCommandLineOption("lossless"), "", "keep every block of a JPEG outside the stamp as it was"}};
+          {QCommandLineOption("lossless"), "", "keep every block of a JPEG outside the stamp as it was"},
+          {QCommandLineOption("again"), "", "stamp photos stamped by Tempoink before too (File.Restamp=1)"}};
 }
 
 int BatchCommand::Run(const QCommandLineParser& parser, const std::vector<std::string>& folders, std::ostream& out,
@@ -82,6 +95,10 @@ int BatchCommand::Run(const QCommandLineParser& parser, const std::vector<std::s
   std::optional<AppSettings> settings = LoadCommandSettings(Value(parser, "settings"), "batch", err);
   if (!settings) return 1;
   if (parser.isSet("lossless")) settings->JpegLossless = true;
+  if (parser.isSet("again")) settings->FileRestamp = true;
+  // No other run writes into the destination meanwhile.
+  const std::optional<FolderClaim> claim = ClaimDestination("batch", destination, err);
+  if (!claim) return 1;
   FolderList listing;
   listing.Read(source);
   // The comment list of a run without a window: a row a photo, no comments.
@@ -97,14 +114,14 @@ int BatchCommand::Run(const QCommandLineParser& parser, const std::vector<std::s
   context.settings = std::make_shared<const AppSettings>(std::move(*settings));
   context.comments = std::move(comments);
   context.pickerDate = context.pickerTime = NowLocal();
+  SkipRule skip = StampedPhotosRule(*context.settings);
   SaveLedger ledger;
-  BatchRunner runner(StampJob(std::move(context)), ledger, jobs);
+  BatchRunner runner(StampJob(std::move(context)), ledger, jobs, std::move(skip));
   BatchView view(err, isatty(STDERR_FILENO) == 1, 3 * static_cast<int>(plan.items.size()));
-  BatchSummary summary;
-  {
-    InterruptGuard interrupts;
-    summary = runner.Run(plan.items, view);
-  }
+  // Ctrl+C, SIGTERM and SIGHUP stop the run after the photos under way; the
+  // summary is still printed.
+  StopSignals stopSignals;
+  BatchSummary summary = runner.Run(plan.items, view);
   view.Finish();
 
   // Names of the folder that look like photos but are no regular files come
@@ -117,8 +134,7 @@ int BatchCommand::Run(const QCommandLineParser& parser, const std::vector<std::s
   ReportRun("batch", summary, err);
   const int total = summary.total + static_cast<int>(plan.irregular.size());
   const int failed = static_cast<int>(summary.notSaved.size());
-  out << summary.processed << " of " << total << " photos stamped and saved, " << failed << " not saved"
-      << (summary.cancelled ? ", stopped by request" : "") << "\n";
+  out << SummaryLine(summary, total, failed) << "\n";
   return failed == 0 && !summary.cancelled ? 0 : 1;
 }
 

@@ -20,6 +20,12 @@ std::string usage(const CommandRegistry& registry) {
           "Settings come from the INI file given, else from Tempoink.ini beside the program;\n"
           "they are never written back. \"tempoink-cli COMMAND --help\" describes a command's options.\n"
           "\n"
+          "Exit status:\n"
+          "  0  every photo stamped and saved (photos stamped before, left alone, count as done)\n"
+          "  1  a photo not saved, the run stopped by Ctrl+C, SIGTERM or SIGHUP (after the\n"
+          "     photos under way, with its summary), or its folder in use by another run\n"
+          "  2  arguments it cannot use\n"
+          "\n"
           "Options:\n"
           "  -h, --help     show this help and exit\n"
           "  -V, --version  show the version and exit\n";

@@ -3,16 +3,9 @@
 #include "app/app_paths.h"
 #include "app/messages.h"
 #include "platform/ini_file.h"
+#include "platform/stop_signals.h"
 
 namespace tempoink {
-
-volatile std::sig_atomic_t g_interrupted = 0;
-
-namespace {
-
-void onInterrupt(int) { g_interrupted = 1; }
-
-}  // namespace
 
 std::optional<AppSettings> LoadCommandSettings(const std::string& given, const std::string& command,
                                                std::ostream& err) {
@@ -32,16 +25,43 @@ std::optional<AppSettings> LoadCommandSettings(const std::string& given, const s
 void TerminalObserver::Message(int, const Failure& message) { ShowFailure(m_ui, message); }
 
 void TerminalObserver::PhotoDone(int, const JobResult& result) {
-  if (!result.note.empty()) m_err << "tempoink-cli: " << result.note << "\n";
+  if (!result.note.empty()) m_err << "tempoink-cli: " << result.source << ": " << result.note << "\n";
+}
+
+bool TerminalObserver::CancelRequested() { return StopSignals::Requested(); }
+
+std::optional<FolderClaim> ClaimDestination(const std::string& command, const std::string& folder, std::ostream& err) {
+  Result<FolderClaim> claim = ClaimRunFolders({folder});
+  if (!claim) {
+    err << "tempoink-cli " << command << ": nothing stamped: " << claim.failure().detail << "\n";
+    return std::nullopt;
+  }
+  for (const std::string& notice : claim->notices) err << "tempoink-cli " << command << ": " << notice << "\n";
+  return std::move(*claim);
+}
+
+std::string SkipText(const SkippedPhoto& photo) {
+  if (photo.why == SkipReason::SameFileAgain) return "the same file as " + photo.sameAs + ", stamped once";
+  return "already stamped by Tempoink (--again stamps it again)";
 }
 
 void ReportRun(const std::string& command, const BatchSummary& summary, std::ostream& err) {
   for (const std::string& notice : summary.notices) err << msg::kTitle << ": " << notice << "\n";
+  for (const SkippedPhoto& photo : summary.skipped)
+    err << "tempoink-cli " << command << ": " << photo.source << ": skipped: " << SkipText(photo) << "\n";
   for (const NotSaved& photo : summary.notSaved)
     err << "tempoink-cli " << command << ": " << photo.source << ": not saved: " << photo.why.Reason() << "\n";
 }
 
-InterruptGuard::InterruptGuard() : m_previous(std::signal(SIGINT, onInterrupt)) { g_interrupted = 0; }
-InterruptGuard::~InterruptGuard() { std::signal(SIGINT, m_previous); }
+std::string SummaryLine(const BatchSummary& summary, int total, int failed) {
+  std::string line = std::to_string(summary.processed) + " of " + std::to_string(total) +
+                     " photos stamped and saved, " + std::to_string(failed) + " not saved";
+  if (const int stamped = summary.Skipped(SkipReason::AlreadyStamped); stamped > 0)
+    line += ", " + std::to_string(stamped) + " already stamped (left alone)";
+  if (const int twice = summary.Skipped(SkipReason::SameFileAgain); twice > 0)
+    line += ", " + std::to_string(twice) + " named twice (stamped once)";
+  if (summary.cancelled) line += ", stopped by request";
+  return line;
+}
 
 }  // namespace tempoink

@@ -3,12 +3,12 @@
 // how a run of the batch runner is shown on the terminal (messages as the
 // desktop program would box them, on standard error, with their reasons).
 
-#include <csignal>
 #include <optional>
 #include <ostream>
 #include <string>
 
 #include "app/batch_runner.h"
+#include "app/run_folders.h"
 #include "app/settings.h"
 #include "platform/ui_seam.h"
 
@@ -20,38 +20,39 @@ namespace tempoink {
 // cannot be used.
 std::optional<AppSettings> LoadCommandSettings(const std::string& given, const std::string& command, std::ostream& err);
 
-// Set by Ctrl+C; a run reads it between photos.
-extern volatile std::sig_atomic_t g_interrupted;
-
 // Shows a run on the terminal: each message on err with its reason, each
-// save done another way than asked as a note; Ctrl+C stops the starting of
+// save done another way than asked or without something of its source as a
+// note ("tempoink-cli: FILE: NOTE"). Ctrl+C, SIGTERM and SIGHUP
+// (platform/stop_signals.h, installed by the command) stop the starting of
 // photos.
 class TerminalObserver : public BatchObserver {
  public:
   explicit TerminalObserver(std::ostream& err) : m_err(err), m_ui(err) {}
   void Message(int index, const Failure& message) override;
   void PhotoDone(int index, const JobResult& result) override;
-  bool CancelRequested() override { return g_interrupted != 0; }
+  bool CancelRequested() override;
 
  protected:
   std::ostream& m_err;
   StreamUi m_ui;
 };
 
+// Claims the run's destination (platform/folder_lock.h, stale temporaries
+// removed). Nothing when another run holds it: the reason, naming the
+// holder, is on err.
+std::optional<FolderClaim> ClaimDestination(const std::string& command, const std::string& folder, std::ostream& err);
+
+// Why a photo was left alone, in words ("already stamped (--again stamps it
+// again)").
+std::string SkipText(const SkippedPhoto& photo);
+
 // Prints why each photo of the run was not saved ("COMMAND: FILE: not saved:
-// REASON") and any notices of the run.
+// REASON"), which were left alone ("COMMAND: FILE: skipped: WHY") and any
+// notices of the run.
 void ReportRun(const std::string& command, const BatchSummary& summary, std::ostream& err);
 
-// Catches Ctrl+C for as long as it lives.
-class InterruptGuard {
- public:
-  InterruptGuard();
-  ~InterruptGuard();
-  InterruptGuard(const InterruptGuard&) = delete;
-  InterruptGuard& operator=(const InterruptGuard&) = delete;
-
- private:
-  void (*m_previous)(int);
-};
+// "N of M photos stamped and saved, F not saved", with the photos left
+// alone counted apart and ", stopped by request" for a stopped run.
+std::string SummaryLine(const BatchSummary& summary, int total, int failed);
 
 }  // namespace tempoink

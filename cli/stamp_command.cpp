@@ -10,6 +10,7 @@
 #include "platform/file_read.h"
 #include "platform/path_text.h"
 #include "platform/sjis.h"
+#include "platform/stop_signals.h"
 
 namespace tempoink {
 namespace {
@@ -35,16 +36,19 @@ class StampView : public TerminalObserver {
 }  // namespace
 
 std::string StampCommand::Synopsis() const {
-  return "stamp [--settings INI] [--lossless] [--comment TEXT | --comment-list FILE] FILE... --out DIR";
+  return "stamp [--settings INI] [--lossless] [--again] [--comment TEXT | --comment-list FILE] FILE... --out DIR";
 }
 
 std::string StampCommand::Description() const {
-  return "stamp each photo and save it into DIR under the name the program proposes";
+  return "stamp each photo and save it into DIR under the name the program proposes;\n"
+         "photos stamped before are left alone unless --again, a file named twice is\n"
+         "stamped once";
 }
 
 std::vector<CliCommand::Option> StampCommand::Options() const {
   return {{QCommandLineOption("settings", "", "INI"), "INI", "the settings file (never written)"},
           {QCommandLineOption("lossless"), "", "keep every block of a JPEG outside the stamp as it was"},
+          {QCommandLineOption("again"), "", "stamp photos stamped by Tempoink before too (File.Restamp=1)"},
           {QCommandLineOption("comment", "", "TEXT"), "TEXT", "stamp this comment on every photo"},
           {QCommandLineOption("comment-list", "", "FILE"), "FILE",
            "stamp each photo with its line of FILE (CP932, one line a photo of its folder)"},
@@ -84,6 +88,10 @@ int StampCommand::Run(const QCommandLineParser& parser, const std::vector<std::s
   }
   if (parser.isSet("comment-list")) settings->CommentSelect = CommentChoice::List;
   if (parser.isSet("lossless")) settings->JpegLossless = true;
+  if (parser.isSet("again")) settings->FileRestamp = true;
+  // No other run writes into the folder meanwhile.
+  const std::optional<FolderClaim> claim = ClaimDestination("stamp", withSeparator(outDir), err);
+  if (!claim) return 1;
 
   // Each photo is opened as the program opens it: its comment is the one of
   // its place in its folder's listing.
@@ -107,18 +115,16 @@ int StampCommand::Run(const QCommandLineParser& parser, const std::vector<std::s
   // The pickers of a run without a window show the time it started.
   context.pickerDate = context.pickerTime = NowLocal();
   // One run: no output replaces another photo given here, or its output.
+  SkipRule skip = StampedPhotosRule(*context.settings);
   SaveLedger ledger;
-  BatchRunner runner(StampJob(std::move(context)), ledger);
+  BatchRunner runner(StampJob(std::move(context)), ledger, 1, std::move(skip));
   StampView view(out, err);
-  BatchSummary summary;
-  {
-    InterruptGuard interrupts;
-    summary = runner.Run(items, view);
-  }
+  // Ctrl+C, SIGTERM and SIGHUP stop the run after the photo under way.
+  StopSignals stopSignals;
+  const BatchSummary summary = runner.Run(items, view);
   ReportRun("stamp", summary, err);
-  if (!summary.notSaved.empty() || summary.cancelled)
-    err << summary.processed << " of " << files.size() << " photos stamped and saved, " << summary.notSaved.size()
-        << " not saved" << (summary.cancelled ? ", stopped by request" : "") << "\n";
+  if (!summary.notSaved.empty() || summary.cancelled || !summary.skipped.empty())
+    err << SummaryLine(summary, static_cast<int>(files.size()), static_cast<int>(summary.notSaved.size())) << "\n";
   return summary.notSaved.empty() && !summary.cancelled ? 0 : 1;
 }
 

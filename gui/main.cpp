@@ -20,6 +20,7 @@
 #include "gui/readme_form.h"
 #include "gui/window_place.h"
 #include "platform/date_time.h"
+#include "platform/jpeg_codec.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ bool hasDisplay() { return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLA
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   const bool unattended = tempoink::IsUnattended(args);
+  tempoink::WarnIfJpegMemoryHooksInactive(std::cerr);
   if (unattended) {
     // An unattended run that has no photo to stamp ends at once, with or
     // without a display: nobody is there to close a window.
@@ -84,6 +86,7 @@ int main(int argc, char** argv) {
   env.screenAreas = [] { return tempoink::AvailableScreenAreas(); };
   env.quit = [](int status) { QCoreApplication::exit(status); };
   env.closed = [] { QCoreApplication::quit(); };
+  env.note = [](const std::string& text) { std::cerr << "Tempoink: " << text << "\n"; };
   // Only the main window's closing ends the run (the other windows may be
   // hidden by their own buttons, which must not leave a process behind).
   app.setQuitOnLastWindowClosed(false);

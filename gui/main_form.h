@@ -55,6 +55,9 @@ struct MainFormEnv {
   std::function<void(int status)> quit;
   // The main window has closed: the run ends.
   std::function<void()> closed;
+  // Where the notes of an unattended run go besides the status bar, which
+  // nobody watches (standard error).
+  std::function<void(const std::string& text)> note;
 };
 
 class TMainForm : public QMainWindow, private SessionView {
@@ -163,6 +166,7 @@ class TMainForm : public QMainWindow, private SessionView {
   void CommentListChanged() override;
   void ProcessEvents() override;
   void StatusNote(const std::string& text) override;
+  void SaveReported(const std::string& text) override;
   void BeginRotation() override;
   void RotationProgress(const std::string& bar) override;
   void EndRotation() override;
@@ -189,6 +193,7 @@ class TMainForm : public QMainWindow, private SessionView {
   std::unique_ptr<PhotoSession> m_session;
   bool m_lowColour = false;
   bool m_commandLineDone = false;
+  bool m_unattended = false;  // the "/A" run is under way
   bool m_destroyed = false;
   int m_busyDepth = 0;
   QPointer<TProgressDlg> m_progress;

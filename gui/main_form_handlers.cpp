@@ -23,6 +23,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <algorithm>
+#include <csignal>
 #include <thread>
 
 #include "app/command_line.h"
@@ -37,6 +38,7 @@
 #include "platform/ini_file.h"
 #include "platform/path_text.h"
 #include "platform/sjis.h"
+#include "platform/stop_signals.h"
 #include "platform/version.h"
 
 namespace tempoink {
@@ -143,10 +145,12 @@ void TMainForm::FormActivate() {
   // "/A": the photo opened, stamped and saved over itself by the stamping
   // job; then the window closes.
   m_settings.CommentSelect = ChoiceAt<CommentChoice>(CommentSelIndex());
+  m_unattended = true;
   const bool saved = m_session->StampAndSaveOver(name);
   repaint();
   close();
-  // The run succeeds only when the stamped photo was saved.
+  // The run succeeds only when the stamped photo was saved (or it was left
+  // alone as stamped before).
   if (m_env.quit) m_env.quit(saved ? 0 : 1);
 }
 
@@ -289,7 +293,16 @@ void TMainForm::StampOneBtnClick() {
 void TMainForm::StampFolderBtnClick() {
   if (refused()) return;
   m_settings.CommentSelect = ChoiceAt<CommentChoice>(CommentSelIndex());
-  m_session->StampFolder();
+  int stoppedBy = 0;
+  {
+    // SIGTERM, SIGHUP or SIGINT (a shutdown, the session's end) stop the
+    // batch as its cancel button does, after the photos under way; then the
+    // program ends as they asked.
+    StopSignals stopSignals;
+    m_session->StampFolder();
+    stoppedBy = StopSignals::Signal();
+  }
+  if (stoppedBy != 0) std::raise(stoppedBy);
 }
 
 void TMainForm::RotateBtnClick(QPushButton* sender) {
@@ -404,6 +417,11 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
   return QMainWindow::eventFilter(watched, event);
 }
 
-void TMainForm::StatusNote(const std::string& text) { statusBar()->showMessage(QString::fromStdString(text), 8000); }
+void TMainForm::StatusNote(const std::string& text) {
+  statusBar()->showMessage(QString::fromStdString(text), 8000);
+  if (m_unattended && m_env.note) m_env.note(text);
+}
+
+void TMainForm::SaveReported(const std::string& text) { statusBar()->showMessage(QString::fromStdString(text), 10000); }
 
 }  // namespace tempoink

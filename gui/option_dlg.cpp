@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 
+#include "app/messages.h"
 #include "gui/backdrop.h"
 #include "gui/desktop_setup.h"
 #include "gui/margin_spin.h"
@@ -166,6 +167,9 @@ void TOptionDlg::buildFilePage() {
   OrientationBox->setGeometry(24, 246, 300, 17);
   KeepMetadataBox = new QCheckBox("カラープロファイル・XMP・IPTC を残す", p);
   KeepMetadataBox->setGeometry(24, 266, 300, 17);
+  RestampBox = new QCheckBox(msg::kRestampBox, p);
+  RestampBox->setGeometry(24, 286, 300, 17);
+  RestampBox->setToolTip("オフのとき、一括スタンプと自動実行（/A）はスタンプ済みの画像をそのままにします");
 }
 
 void TOptionDlg::buildQualityPage() {
@@ -255,6 +259,7 @@ void TOptionDlg::FormShow() {
   OrientationBox->setChecked(m_settings.PhotoOrientation);
   KeepMetadataBox->setChecked(m_settings.PhotoKeepMetadata);
   LosslessBox->setChecked(m_settings.JpegLossless);
+  RestampBox->setChecked(m_settings.FileRestamp);
   yyyyBox->setChecked(m_settings.FileYyyy);
   yyyyBoxClick();
   Select(Group(SaveQuality), ChoiceIndex(m_settings.JpegQuality));
@@ -339,6 +344,7 @@ void TOptionDlg::OkBtnClick() {
   m_settings.PhotoOrientation = OrientationBox->isChecked();
   m_settings.PhotoKeepMetadata = KeepMetadataBox->isChecked();
   m_settings.JpegLossless = LosslessBox->isChecked();
+  m_settings.FileRestamp = RestampBox->isChecked();
   m_settings.FileYyyy = yyyyBox->isChecked();
   m_settings.JpegQuality = ChoiceAt<OutputQuality>(Index(Group(SaveQuality)));
   m_settings.DateTimeMaginUnit = Index(Group(MarginUnit));

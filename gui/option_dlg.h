@@ -104,6 +104,8 @@ class TOptionDlg : public QDialog {
   QLabel* CorrectedDateLabel;
   // [Photo] Orientation and KeepMetadata, on the file page.
   QCheckBox *OrientationBox, *KeepMetadataBox;
+  // Photos stamped before are stamped again ([File] Restamp).
+  QCheckBox* RestampBox;
   // [JPEG] Lossless, on the quality page.
   QCheckBox* LosslessBox;
   QLabel *LRLabel, *TBLabel;

@@ -8,8 +8,10 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <stdexcept>
 
 #include "output/output_names.h"
+#include "output/stamp_mark.h"
 #include "platform/file_replace.h"
 #include "platform/path_text.h"
 
@@ -30,6 +32,21 @@ std::optional<int> JpegQualityFor(OutputQuality quality, int sourceQuality) {
   return std::nullopt;
 }
 
+ChromaSampling SaveChromaSampling(OutputQuality quality, ChromaSampling source, int pixelTransform) {
+  if (source == ChromaSampling::Other)
+    return quality == OutputQuality::Highest ? ChromaSampling::S444 : ChromaSampling::S420;
+  if (pixelTransform < 5 || pixelTransform > 8) return source;
+  switch (source) {
+    case ChromaSampling::S422:
+    case ChromaSampling::S411:
+      return ChromaSampling::S440;
+    case ChromaSampling::S440:
+      return ChromaSampling::S422;
+    default:
+      return source;
+  }
+}
+
 bool SaveExtensionFits(const std::string& path, OutputQuality quality) {
   const std::string ext = LowerExtension(path);
   if (IsBmpOutput(quality)) return ext == ".bmp";
@@ -37,11 +54,6 @@ bool SaveExtensionFits(const std::string& path, OutputQuality quality) {
 }
 
 namespace {
-
-bool opensWithJfif(std::span<const uint8_t> encoded) {
-  static const uint8_t kJfifOpening[] = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0x00};
-  return encoded.size() >= 20 && std::memcmp(encoded.data(), kJfifOpening, sizeof kJfifOpening) == 0;
-}
 
 std::optional<int64_t> evenSecondsOf(std::optional<TDateTime> fileTime) {
   if (!fileTime) return std::nullopt;
@@ -59,29 +71,30 @@ int64_t FreeSpace(const std::string& folder) {
 }
 
 WriteResult WriteOutputFile(const std::string& path, std::span<const uint8_t> bytes, std::optional<TDateTime> fileTime,
-                            const std::string& backupPath) {
-  return ReplaceFileContents(path, bytes.data(), bytes.size(), {evenSecondsOf(fileTime), backupPath});
+                            const std::string& backupPath, const std::optional<FileSnapshot>& unchangedSince) {
+  return ReplaceFileContents(path, bytes.data(), bytes.size(), {evenSecondsOf(fileTime), backupPath, unchangedSince});
 }
 
 WriteResult WriteJpegFile(const std::string& path, std::span<const uint8_t> exifHeader,
                           std::span<const uint8_t> encoded, const std::vector<std::span<const uint8_t>>& metadata,
-                          std::optional<TDateTime> fileTime, const std::string& backupPath) {
-  // SOI and the 18-byte JFIF segment: what the comment segment replaces, or
-  // what the metadata follows.
-  constexpr std::size_t kOpening = 20;
-  if ((!exifHeader.empty() || !metadata.empty()) && !opensWithJfif(encoded))
-    return WriteResult::Failed("the encoder's output does not begin with a JFIF segment");
-  std::vector<FilePart> parts;
-  if (!exifHeader.empty()) {
-    parts.push_back({exifHeader.data(), exifHeader.size()});
-    parts.push_back({kStampComment, kStampCommentSize});
-    parts.push_back({encoded.data() + kStampCommentSize, kOpening - kStampCommentSize});
-  } else {
-    parts.push_back({encoded.data(), metadata.empty() ? encoded.size() : kOpening});
+                          std::optional<TDateTime> fileTime, const std::string& backupPath,
+                          const std::optional<FileSnapshot>& unchangedSince) {
+  JpegSaveMetadata m;
+  m.header.assign(exifHeader.begin(), exifHeader.end());
+  for (std::span<const uint8_t> segment : metadata) m.segments.emplace_back(segment.begin(), segment.end());
+  return WriteJpegFile(path, m, encoded, fileTime, backupPath, unchangedSince);
+}
+
+WriteResult WriteJpegFile(const std::string& path, const JpegSaveMetadata& metadata, std::span<const uint8_t> encoded,
+                          std::optional<TDateTime> fileTime, const std::string& backupPath,
+                          const std::optional<FileSnapshot>& unchangedSince) {
+  ComposedJpeg composed;
+  try {
+    composed = ComposeJpegFile(metadata, encoded);
+  } catch (const std::runtime_error& e) {
+    return WriteResult::Failed(e.what());
   }
-  for (std::span<const uint8_t> segment : metadata) parts.push_back({segment.data(), segment.size()});
-  if (!exifHeader.empty() || !metadata.empty()) parts.push_back({encoded.data() + kOpening, encoded.size() - kOpening});
-  return ReplaceFileParts(path, parts, {evenSecondsOf(fileTime), backupPath});
+  return ReplaceFileParts(path, composed.parts, {evenSecondsOf(fileTime), backupPath, unchangedSince});
 }
 
 }  // namespace tempoink

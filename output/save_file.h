@@ -8,16 +8,21 @@
 #include <string>
 #include <vector>
 
+#include "output/jpeg_save_metadata.h"
 #include "output/output_choices.h"
 #include "platform/bitmap.h"
 #include "platform/date_time.h"
 #include "platform/file_replace.h"
+#include "platform/jpeg_codec.h"
 #include "platform/version.h"
 
 namespace tempoink {
 
-// FF FE 00 12 "Tempoink v0.32 ": written over the first 19 bytes of the
-// encoder's output when the Exif header goes in front of it.
+// FF FE 00 12 "Tempoink v0.32 ": the program's mark (output/stamp_mark.h),
+// the comment segment every JPEG it writes carries once. Behind a kept Exif
+// header it is written over the first 19 bytes of the encoder's output, so
+// the JFIF segment's last byte (0) ends it; otherwise it follows the JFIF
+// segment, with that 0 after it.
 inline constexpr char kStampComment[] = "\xFF\xFE\x00\x12Tempoink v" TEMPOINK_VERSION " ";
 inline constexpr std::size_t kStampCommentSize = 19;
 static_assert(sizeof kStampComment == kStampCommentSize + 1, "the comment segment holds 15 characters");
@@ -25,19 +30,37 @@ static_assert(sizeof kStampComment == kStampCommentSize + 1, "the comment segmen
 // The JPEG quality of the output (Auto: the source's own); nothing for BMP.
 std::optional<int> JpegQualityFor(OutputQuality quality, int sourceQuality);
 
+// The chroma sampling of a JPEG save: a YCbCr JPEG source keeps its own
+// (4:2:0, 4:2:2, 4:4:0, 4:4:4 or 4:1:1); any other source (a bitmap, a
+// grey, RGB or CMYK JPEG, another sampling: `source` Other) is saved 4:4:4
+// at the highest quality and 4:2:0 below it. Where the saved pixels stand
+// turned on their side to the source's (`pixelTransform`, an orientation
+// value, 5 to 8), the source's chroma grid turns with them: 4:2:2 is saved
+// 4:4:0 and 4:4:0 4:2:2; 4:1:1, whose turned grid the encoder does not
+// write, is saved 4:4:0, which keeps all of its colour detail.
+ChromaSampling SaveChromaSampling(OutputQuality quality, ChromaSampling source, int pixelTransform = 1);
+
 // The extension of path fits the output: ".bmp" for BMP, ".jp*" otherwise.
 bool SaveExtensionFits(const std::string& path, OutputQuality quality);
 
-// Writes a JPEG save: with the source's Exif header, the header, the stamp
-// comment over the encoder's first 19 bytes and the rest of the encoder's
-// output; without it, the encoder's output. The metadata segments (colour
-// profile, XMP, IPTC) go in unchanged and in their order right after the
-// comment segment (or the encoder's SOI and JFIF segment); without any, the
-// file is exactly the plain layout. Fails, writing nothing, when the
-// encoder's output does not open with SOI and a JFIF segment.
+// Writes a JPEG save: with the source's Exif header, the header, the mark
+// over the encoder's first 19 bytes and the rest of the encoder's output;
+// without it, the encoder's SOI and JFIF segment, the mark and the rest.
+// The metadata segments (colour profile, XMP, IPTC) go in unchanged and in
+// their order right after the mark. A mark that the header or the segments
+// bring from the source is left out: the file carries exactly one. Fails,
+// writing nothing, when the encoder's output does not open with SOI and a
+// JFIF segment. `unchangedSince`: see ReplaceOptions.
 WriteResult WriteJpegFile(const std::string& path, std::span<const uint8_t> exifHeader,
                           std::span<const uint8_t> encoded, const std::vector<std::span<const uint8_t>>& metadata,
-                          std::optional<TDateTime> fileTime, const std::string& backupPath = {});
+                          std::optional<TDateTime> fileTime, const std::string& backupPath = {},
+                          const std::optional<FileSnapshot>& unchangedSince = std::nullopt);
+// Writes a JPEG save with everything the source carries, laid out as
+// ComposeJpegFile lays it out (output/jpeg_save_metadata.h). Fails, writing
+// nothing, where ComposeJpegFile refuses the encoder's output.
+WriteResult WriteJpegFile(const std::string& path, const JpegSaveMetadata& metadata, std::span<const uint8_t> encoded,
+                          std::optional<TDateTime> fileTime, const std::string& backupPath = {},
+                          const std::optional<FileSnapshot>& unchangedSince = std::nullopt);
 
 // Free bytes of the file system that holds folder; -1 when there is none.
 int64_t FreeSpace(const std::string& folder);
@@ -46,8 +69,9 @@ int64_t FreeSpace(const std::string& folder);
 // file time when asked (local day count, to the even second below) and puts
 // it in place. With a backup path, the file that was at path stays there
 // under that name. On failure the old file is untouched and nothing stray
-// stays; a write-protected file is never replaced.
+// stays; a file the user may not write is never replaced.
 WriteResult WriteOutputFile(const std::string& path, std::span<const uint8_t> bytes, std::optional<TDateTime> fileTime,
-                            const std::string& backupPath = {});
+                            const std::string& backupPath = {},
+                            const std::optional<FileSnapshot>& unchangedSince = std::nullopt);
 
 }  // namespace tempoink

@@ -58,20 +58,17 @@ std::string ExposureBiasText(double value) {
   return text;
 }
 
-void ReadExif(ReadingState& s, int64_t exifPos) {
-  const HeadWindow& w = s.window;
-  // A segment length of 0 or 1 cannot even hold the length field: that is no
-  // header to write in front of a photo (the copy would end inside it).
-  const int64_t segmentLength = w.ReadU16(exifPos - 2, true);
-  s.exifHeaderSize = segmentLength >= 2 ? exifPos - 2 + segmentLength : -1;
-
-  const int64_t t = exifPos + 6;
+void WalkExifTiff(const ByteView& w, int64_t t, ExifWalk& s) {
   s.bigEndian = w.Byte(t) == 'M';
   const bool be = s.bigEndian;
   s.record.Kind = kKindExif;
-  s.recognised = true;
-
+  // Directory entries past the end of the bytes read as zeros and are ignored
+  // anyway: a count taken from the file can never make the walk run long.
+  auto pastEnd = [&](int64_t entry) { return entry >= w.size(); };
   auto rationalAt = [&](int64_t v) { return Rational{w.ReadU32(v, be), w.ReadU32(v + 4, be)}; };
+  auto datePartAt = [&](int64_t v) {
+    return static_cast<uint16_t>(static_cast<uint32_t>(TruncToInt32(w.ReadNumberAt(v))) & 0xFFFF);
+  };
 
   const int64_t ifd0 = t + w.ReadU32(t + 4, be);
   const int n = w.ReadU16(ifd0, be);
@@ -79,7 +76,7 @@ void ReadExif(ReadingState& s, int64_t exifPos) {
   int64_t exifIfd = 0;
   for (int i = 0; i < n; ++i) {
     int64_t entry = ifd0 + 2 + i * kIfdEntrySize;
-    if (EntryPastWindow(entry)) break;
+    if (pastEnd(entry)) break;
     const uint16_t tag = w.ReadU16(entry, be);
     if (tag == kTagExifIfdPointer && !hasExifIfd) {
       exifIfd = t + w.ReadU32(entry + 8, be);
@@ -95,7 +92,7 @@ void ReadExif(ReadingState& s, int64_t exifPos) {
     const int m = w.ReadU16(exifIfd, be);
     for (int i = 0; i < m; ++i) {
       const int64_t entry = exifIfd + 2 + i * kIfdEntrySize;
-      if (EntryPastWindow(entry)) break;
+      if (pastEnd(entry)) break;
       const uint16_t tag = w.ReadU16(entry, be);
       const int64_t v = t + w.ReadU32(entry + 8, be);
       switch (tag) {
@@ -117,13 +114,15 @@ void ReadExif(ReadingState& s, int64_t exifPos) {
         }
         case kTagDateTimeOriginal: {
           // "YYYY:MM:DD hh:mm:ss"
-          s.year = s.datePartAt(v);
-          s.month = s.datePartAt(v + 5);
-          s.day = s.datePartAt(v + 8);
-          s.hour = s.datePartAt(v + 11);
-          s.minute = s.datePartAt(v + 14);
-          s.second = s.datePartAt(v + 17);
-          s.record.ShotDate = (s.year > kFirstYear && s.year < kLastYear) ? s.dateFromParts() : 0;
+          s.year = datePartAt(v);
+          s.month = datePartAt(v + 5);
+          s.day = datePartAt(v + 8);
+          s.hour = datePartAt(v + 11);
+          s.minute = datePartAt(v + 14);
+          s.second = datePartAt(v + 17);
+          s.record.ShotDate = (s.year > kFirstYear && s.year < kLastYear)
+                                  ? EncodeDateTime({s.year, s.month, s.day, s.hour, s.minute, s.second}).value_or(0)
+                                  : 0;
           break;
         }
         case kTagCompressedBitsPerPixel: {
@@ -162,6 +161,25 @@ void ReadExif(ReadingState& s, int64_t exifPos) {
     }
   }
   if (s.record.ShotDate == 0) s.record.Kind = kKindExifNoDate;
+}
+
+void ReadExif(ReadingState& s, int64_t exifPos) {
+  const HeadWindow& w = s.window;
+  // A segment length of 0 or 1 cannot even hold the length field: that is no
+  // header to write in front of a photo (the copy would end inside it).
+  const int64_t segmentLength = w.ReadU16(exifPos - 2, true);
+  s.exifHeaderSize = segmentLength >= 2 ? exifPos - 2 + segmentLength : -1;
+  s.recognised = true;
+
+  ExifWalk walk;
+  walk.record = s.record;
+  walk.orientationAt = s.orientationAt;
+  WalkExifTiff(w.View(), exifPos + 6, walk);
+  s.record = walk.record;
+  s.bigEndian = walk.bigEndian;
+  s.orientationAt = walk.orientationAt;
+  s.year = walk.year, s.month = walk.month, s.day = walk.day;
+  s.hour = walk.hour, s.minute = walk.minute, s.second = walk.second;
 }
 
 }  // namespace tempoink

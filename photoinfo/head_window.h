@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "photoinfo/byte_view.h"
+
 namespace tempoink {
 
 class HeadWindow {
@@ -25,14 +27,16 @@ class HeadWindow {
   uint8_t Byte(int64_t offset) const {
     return offset >= 0 && offset < kSize ? m_bytes[static_cast<std::size_t>(offset)] : 0;
   }
-  uint16_t ReadU16(int64_t offset, bool bigEndian) const;
+  uint16_t ReadU16(int64_t offset, bool bigEndian) const { return View().ReadU16(offset, bigEndian); }
   // The four bytes as a signed 32-bit value, as every caller does arithmetic with it.
-  int32_t ReadU32(int64_t offset, bool bigEndian) const;
-  float ReadF32(int64_t offset, bool bigEndian) const;
+  int32_t ReadU32(int64_t offset, bool bigEndian) const { return View().ReadU32(offset, bigEndian); }
+  float ReadF32(int64_t offset, bool bigEndian) const { return View().ReadF32(offset, bigEndian); }
   // The longest run of "-", "0".."9" (and "." with `point`) at offset, as a
   // decimal number; 0 for an empty run. A run that is not a number as a whole
   // ("-", "1-2", "1.2.3") gives the number its longest valid start spells.
-  double ReadNumberAt(int64_t offset, bool point = false) const;
+  double ReadNumberAt(int64_t offset, bool point = false) const { return View().ReadNumberAt(offset, point); }
+  // The whole window (kSize bytes, zeros past what was read).
+  ByteView View() const { return ByteView(std::span<const uint8_t>(m_bytes.data(), m_bytes.size())); }
 
   // File offset of the first occurrence of text at offsets 1..8191, matched
   // byte for byte; 0 when absent.

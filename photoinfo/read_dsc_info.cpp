@@ -1,12 +1,16 @@
 #include "photoinfo/read_dsc_info.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 
+#include "photoinfo/exif_segment.h"
 #include "photoinfo/number_text.h"
 #include "photoinfo/reading_state.h"
 #include "platform/file_read.h"
@@ -94,58 +98,113 @@ DscDetection DetectDscInfo(const HeadWindow& w, bool isBmp) {
 
 namespace {
 
-// The record of a detection: the Exif header copied out of `header` (the
-// file's first bytes as far as they were read; `headerShort` says why it
-// is too short), the file time for the kinds that take it, the kind text.
-TDscData completeRecord(const DscDetection& found, std::span<const uint8_t> header, std::optional<TDateTime> fileTime,
-                        std::vector<uint8_t>* exifHeader, ExifOrientationField* orientation,
-                        const std::string& headerShort) {
+constexpr uint8_t kSos = 0xDA, kEoi = 0xD9;
+// The header segments of any photo end well within this; an Exif segment
+// further in is not looked for.
+constexpr std::size_t kHeadLimit = std::size_t{16} << 20;
+
+// Whether the bytes read hold every header segment, up to the picture data
+// (or up to bytes that are no segment, where nothing more can be found).
+bool headComplete(std::span<const uint8_t> b) {
+  std::size_t at = 2;
+  for (;;) {
+    if (b.size() < 4 || at > b.size() - 4) return false;
+    if (b[at] != 0xFF) return true;
+    const uint8_t marker = b[at + 1];
+    if (marker == 0xFF) {  // a fill byte
+      ++at;
+      continue;
+    }
+    if (marker == kSos || marker == kEoi) return true;
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+      at += 2;
+      continue;
+    }
+    const std::size_t length = static_cast<std::size_t>(b[at + 2]) << 8 | b[at + 3];
+    if (length < 2) return true;
+    if (length > b.size() - at - 2) return false;
+    at += 2 + length;
+  }
+}
+
+// The file's first bytes: the window, and more only where the Exif segment
+// is not among the segments read so far and more header segments follow
+// (bounded).
+std::vector<uint8_t> readHead(std::FILE* f) {
+  std::vector<uint8_t> head;
+  std::size_t want = static_cast<std::size_t>(HeadWindow::kSize);
+  for (;;) {
+    const std::size_t had = head.size();
+    head.resize(want);
+    const std::size_t got = std::fread(head.data() + had, 1, want - had, f);
+    head.resize(had + got);
+    if (got < want - had || FindExifSegment(head) || headComplete(head) || want >= kHeadLimit) return head;
+    want = std::min(want * 4, kHeadLimit);
+  }
+}
+
+constexpr const char* kHeaderPastTheEnd = "the Exif segment runs past the end of the file";
+
+// The whole read over the window and the header segments, once the bytes
+// are in memory (`head`: the file's first bytes, through its header
+// segments; `fileSize`: how long the file is). `headerShort` says why a
+// file shorter than its Exif segment is refused.
+TDscData readFromHead(std::span<const uint8_t> head, std::size_t fileSize, PhotoFormat format,
+                      std::optional<TDateTime> fileTime, std::vector<uint8_t>* exifHeader,
+                      ExifOrientationField* orientation, const std::string& headerShort) {
+  if (exifHeader) exifHeader->clear();
+  if (orientation) *orientation = {};
+  const HeadWindow window(head.data(), head.size());
+  const bool bmp = format == PhotoFormat::Bmp;
+  const DscDetection found = DetectDscInfo(window, bmp);
   TDscData record = found.data;
-  if (found.exifHeaderSize >= 0) {
-    // The header is kept for saving, which writes it in front of the stamped
-    // photo; a short file is an error, never a partial header.
-    const std::size_t size = static_cast<std::size_t>(found.exifHeaderSize);
-    if (header.size() < size) throw DscReadError(headerShort);
-    if (exifHeader) exifHeader->assign(header.begin(), header.begin() + static_cast<std::ptrdiff_t>(size));
-    // Only a value inside the copy can be set there.
-    if (orientation && found.orientationAt >= 0 && found.orientationAt + 2 <= found.exifHeaderSize)
-      *orientation = {found.orientationAt, found.bigEndian};
+  // The header is kept for saving, which writes it in front of the stamped
+  // photo; a short file is an error, never a partial header.
+  if (found.exifHeaderSize >= 0 && static_cast<uint64_t>(found.exifHeaderSize) > fileSize)
+    throw DscReadError(headerShort);
+  // The Exif segment is looked for wherever it stands among the header
+  // segments: its orientation always counts, and its date where the window
+  // could not see it.
+  if (!bmp && window.bytesRead() > 0) {
+    if (std::optional<JpegExif> exif = ReadJpegExif(head)) {
+      record = MendWithExif(record, exif->read);
+      if (exifHeader) *exifHeader = std::move(exif->header);
+      if (orientation && exif->read.orientationAt >= 0) *orientation = {exif->read.orientationAt, exif->read.bigEndian};
+    }
   }
   if (UsesFileTime(record.Kind)) record.ShotDate = fileTime.value_or(0);
   record.KindText = DscKindTexts[record.Kind];
   return record;
 }
 
-constexpr const char* kHeaderPastTheEnd = "the Exif segment runs past the end of the file";
-
 }  // namespace
 
 TDscData ReadDscInfo(const std::string& path, std::vector<uint8_t>* exifHeader, ExifOrientationField* orientation) {
   if (exifHeader) exifHeader->clear();
   if (orientation) *orientation = {};
-  std::vector<uint8_t> head(static_cast<std::size_t>(HeadWindow::kSize));
-  std::size_t got = 0;
+  const PhotoFormat format = PhotoFormatOf(path);
+  std::vector<uint8_t> head;
+  std::size_t fileSize = 0;
   {
     FilePtr f = openForReading(path);
-    got = std::fread(head.data(), 1, head.size(), f.get());
+    // The window alone for a bitmap; the header segments for a photo.
+    if (format == PhotoFormat::Bmp) {
+      head.resize(static_cast<std::size_t>(HeadWindow::kSize));
+      head.resize(std::fread(head.data(), 1, head.size(), f.get()));
+    } else {
+      head = readHead(f.get());
+    }
     if (std::ferror(f.get())) throw DscReadError(path + ": " + std::strerror(errno));
+    struct stat st {};
+    fileSize = ::fstat(::fileno(f.get()), &st) == 0 ? static_cast<std::size_t>(st.st_size) : head.size();
   }
-  const DscDetection found = DetectDscInfo(HeadWindow(head.data(), got), HasBmpExtension(path));
-  std::vector<uint8_t> copy;
-  if (found.exifHeaderSize >= 0) {
-    copy.resize(static_cast<std::size_t>(found.exifHeaderSize));
-    FilePtr f = openForReading(path);
-    copy.resize(std::fread(copy.data(), 1, copy.size(), f.get()));
-  }
-  return completeRecord(found, copy, FileDosDateTime(path), exifHeader, orientation, path + ": " + kHeaderPastTheEnd);
+  return readFromHead(head, fileSize, format, FileDosDateTime(path), exifHeader, orientation,
+                      path + ": " + kHeaderPastTheEnd);
 }
 
 TDscData ReadDscInfoFromBytes(std::span<const uint8_t> file, PhotoFormat format, std::optional<TDateTime> fileTime,
                               std::vector<uint8_t>* exifHeader, ExifOrientationField* orientation) {
-  if (exifHeader) exifHeader->clear();
-  if (orientation) *orientation = {};
-  const DscDetection found = DetectDscInfo(HeadWindow(file.data(), file.size()), format == PhotoFormat::Bmp);
-  return completeRecord(found, file, fileTime, exifHeader, orientation, kHeaderPastTheEnd);
+  return readFromHead(file, file.size(), format, fileTime, exifHeader, orientation, kHeaderPastTheEnd);
 }
 
 }  // namespace tempoink

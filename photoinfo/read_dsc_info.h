@@ -33,8 +33,8 @@ struct DscDetection {
   bool bigEndian = false;
 };
 
-// Where the Orientation value lies in the kept Exif header, so saving can
-// set it in place.
+// Where the Orientation value lies in the kept Exif header (from its first
+// byte), so saving can set it in place.
 struct ExifOrientationField {
   int64_t offset = -1;
   bool bigEndian = false;
@@ -46,15 +46,18 @@ DscDetection DetectDscInfo(const HeadWindow& window, bool isBmp);
 // True for the kinds whose date is the file's own time.
 bool UsesFileTime(uint8_t kind);
 
-// The whole read of a file: one read of the head, the Exif header copy
-// (into `exifHeader`, which is emptied whenever no Exif segment was read), the
+// The whole read of a file: one read of the head (the window, and for a
+// photo its header segments), the detection on the window, the Exif segment
+// wherever it stands among the header segments (its orientation, its date
+// where the window could not see it, and the Exif header a save keeps: into
+// `exifHeader`, which is emptied when there is no Exif segment), the
 // file-time fallback and the kind text. Throws DscReadError when the file
-// cannot be opened or read, or is shorter than its Exif header claims.
+// cannot be opened or read, or is shorter than the Exif header the window
+// shows claims.
 TDscData ReadDscInfo(const std::string& path, std::vector<uint8_t>* exifHeader = nullptr,
                      ExifOrientationField* orientation = nullptr);
-
 // The same read of a file already in memory (`file` holds it from its first
-// byte, at least through its Exif segment), dated by `fileTime` (the file's
+// byte, at least through its header segments), dated by `fileTime` (the file's
 // last-write time as a DOS date-time) where its kind takes the file's time.
 // Throws DscReadError, without the path, when the file is shorter than its
 // Exif header claims.

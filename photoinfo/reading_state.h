@@ -30,6 +30,18 @@ struct ReadingState {
   uint16_t datePartAt(int64_t offset) const;
 };
 
+// The Exif reader's walk over a TIFF structure that starts at `tiff` in
+// `bytes`: IFD0 (for the Exif IFD pointer and the Orientation tag) and the
+// Exif IFD, into a record that starts as given; sets Kind 0, or 1 without a
+// valid DateTimeOriginal. Offsets it keeps count from the start of `bytes`.
+struct ExifWalk {
+  TDscData record;
+  bool bigEndian = false;
+  int64_t orientationAt = -1;  // the Orientation value (a 16-bit number); -1 without one
+  uint16_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+};
+void WalkExifTiff(const ByteView& bytes, int64_t tiff, ExifWalk& walk);
+
 // Layout readers, each called by the detection when its signature is found.
 void ReadExif(ReadingState& s, int64_t exifPos);
 void ReadSyTextBlock(ReadingState& s);

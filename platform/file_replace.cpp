@@ -6,10 +6,14 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <vector>
+
+#include "platform/file_access.h"
+#include "platform/file_attributes.h"
+#include "platform/temp_names.h"
 
 namespace tempoink {
 namespace {
@@ -54,8 +58,9 @@ class TempFile {
     m_fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (m_fd >= 0) return;
     // The temporary's name is short whatever the target's name is, so the
-    // longest names the file system allows can still be saved.
-    std::string pattern = folder + ".tempoink-XXXXXX";
+    // longest names the file system allows can still be saved; it names this
+    // host and process, so a later run can tell whether it was left behind.
+    std::string pattern = folder + TemporaryNamePattern();
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     m_fd = ::mkostemp(name.data(), O_CLOEXEC);
@@ -90,6 +95,26 @@ class TempFile {
     m_error = failed("cannot set the time of the new file in " + m_folder);
     return false;
   }
+  // Gives the new file what the file at path is besides its bytes (owner,
+  // group, extended attributes, ACLs, mode). Where that file cannot be
+  // opened to read them, its mode and owner as stat gives them.
+  bool carryAttributesOf(const std::string& path, const struct stat& st, std::vector<std::string>& notCarried) {
+    const int from = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (from < 0) {
+      const std::string why = systemError(errno);
+      if (::fchown(m_fd, st.st_uid, st.st_gid) != 0) notCarried.push_back("owner " + std::to_string(st.st_uid));
+      notCarried.push_back("extended attributes and ACLs (" + path + " cannot be read: " + why + ")");
+      return setMode(st.st_mode & 07777);
+    }
+    const AttributeCarry carried = CarryFileAttributes(from, m_fd);
+    ::close(from);
+    if (!carried.ok) {
+      m_error = "cannot give the new file what " + path + " has: " + carried.reason;
+      return false;
+    }
+    notCarried.insert(notCarried.end(), carried.notCarried.begin(), carried.notCarried.end());
+    return true;
+  }
 
   // Flushes the content and gives the file its temporary name.
   bool finish() {
@@ -99,11 +124,9 @@ class TempFile {
     }
     if (m_name.empty()) {
       const std::string proc = "/proc/self/fd/" + std::to_string(m_fd);
+      thread_local std::mt19937_64 random{std::random_device{}()};
       for (int attempt = 0; attempt < 100 && m_name.empty(); ++attempt) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".tempoink-%06x",
-                      static_cast<unsigned>((::getpid() * 7919u + attempt * 104729u + std::rand()) & 0xFFFFFF));
-        const std::string candidate = m_folder + suffix;
+        const std::string candidate = m_folder + TemporaryName(random());
         if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
           m_name = candidate;
         } else if (errno != EEXIST) {
@@ -174,7 +197,9 @@ WriteResult copyFileAs(const std::string& path, const std::string& copy) {
 // Keeps the file at path also under the name copy: a hard link, or a
 // complete copy where links are not possible. Never replaces a file there.
 WriteResult keepFileAs(const std::string& path, const std::string& copy) {
-  if (::link(path.c_str(), copy.c_str()) == 0) return {};
+  // A path that is a link keeps the file it leads to: the backup is the
+  // photo itself, never a second link.
+  if (::linkat(AT_FDCWD, path.c_str(), AT_FDCWD, copy.c_str(), AT_SYMLINK_FOLLOW) == 0) return {};
   if (errno == EEXIST || errno == ENOENT) return WriteResult::Failed(failed("cannot keep " + path + " as " + copy));
   // File systems without hard links (or with their count at its limit).
   return copyFileAs(path, copy);
@@ -191,46 +216,66 @@ WriteResult ReplaceFileContents(const std::string& path, const void* data, std::
   return ReplaceFileParts(path, std::span<const FilePart>(&part, 1), options);
 }
 
+// The file at path is no longer the one that was read: why, or empty.
+WriteResult changedSinceRead(const std::string& path, const ReplaceOptions& options) {
+  if (!options.unchangedSince) return {};
+  const std::string changed = ChangedSinceRead(path, *options.unchangedSince);
+  if (changed.empty()) return {};
+  WriteResult result = WriteResult::Failed(path + " was changed by another program since it was read: " + changed);
+  result.changedSinceRead = true;
+  return result;
+}
+
 WriteResult ReplaceFileParts(const std::string& path, std::span<const FilePart> parts, const ReplaceOptions& options) {
-  // Keep the permissions of the file being replaced; a new file gets the
-  // usual ones for the user's umask. A write-protected file stays as it is:
-  // the check is on the mode, so it holds for root too.
+  // A file is replaced only where the user really may: their own permission
+  // with its groups and ACLs, the folder's, and for root the mode's
+  // owner-write bit, so a write-protected file stays as it is for anyone.
   struct stat st {};
   const bool exists = ::stat(path.c_str(), &st) == 0;
   if (exists && !S_ISREG(st.st_mode)) return WriteResult::Failed(path + " is not a regular file");
-  if (exists && (st.st_mode & S_IWUSR) == 0) return WriteResult::Failed(path + " is write-protected");
-  mode_t mode = 0666;
   if (exists) {
-    mode = st.st_mode & 07777;
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode &= ~mask;
+    const WriteCheck may = CheckMayReplace(path);
+    if (!may.allowed) return WriteResult::Failed(path + " cannot be replaced: " + may.reason);
   }
+  if (WriteResult changed = changedSinceRead(path, options); !changed) return changed;
 
   TempFile temp(folderOf(path));
   if (!temp.ok()) return WriteResult::Failed(temp.error());
+  WriteResult result;
   bool ok = true;
   for (const FilePart& part : parts) ok = ok && temp.write(static_cast<const char*>(part.data), part.size);
-  ok = ok && temp.setMode(mode);
+  if (exists) {
+    // The new file is what the old one was besides its bytes.
+    ok = ok && temp.carryAttributesOf(path, st, result.notCarried);
+  } else {
+    // A new file gets the usual permissions for the user's umask.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ok = ok && temp.setMode(0666 & ~mask);
+  }
   if (ok && options.mtime) {
     const struct timespec times[2] = {{static_cast<time_t>(*options.mtime), 0},
                                       {static_cast<time_t>(*options.mtime), 0}};
     ok = temp.setTimes(times);
   }
+  if (ok) result.written = SnapshotOfFd(temp.fd());
   ok = ok && temp.finish();
   if (!ok) return WriteResult::Failed(temp.error());
 
   // The backup is made only now that the new content is complete, and the
   // original never leaves its name: it gains a second one.
+  if (WriteResult changed = changedSinceRead(path, options); !changed) return changed;
   const bool backup = exists && !options.backupPath.empty();
   if (backup) {
     WriteResult kept = keepFileAs(path, options.backupPath);
     if (!kept) return kept;
   }
-  if (temp.renameTo(path)) return {};
+  // Once more at the last moment: another program's save since the read is
+  // never overwritten.
+  WriteResult changed = changedSinceRead(path, options);
+  if (changed && temp.renameTo(path)) return result;
   if (backup) ::unlink(options.backupPath.c_str());
-  return WriteResult::Failed(temp.error());
+  return changed ? WriteResult::Failed(temp.error()) : changed;
 }
 
 }  // namespace tempoink

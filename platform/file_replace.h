@@ -9,6 +9,9 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
+
+#include "platform/file_identity.h"
 
 namespace tempoink {
 
@@ -26,6 +29,11 @@ struct ReplaceOptions {
   // be made fails the whole replacement; an existing file of this name is
   // never replaced.
   std::string backupPath;
+  // When set, the file at path must still be the one described (a photo as
+  // it was read): it is checked before the backup is made and again just
+  // before the new file takes its place. If another program has written it
+  // or put another file there meanwhile, nothing is replaced.
+  std::optional<FileSnapshot> unchangedSince;
 };
 
 // Whether a file was written, and if not why: the step that failed, the path
@@ -34,14 +42,31 @@ struct ReplaceOptions {
 struct WriteResult {
   bool ok = true;
   std::string reason;
+  // Not replaced because the file was changed since it was read.
+  bool changedSinceRead = false;
+  // What of the replaced file's attributes stayed behind without harm (the
+  // owner where only root may give a file away), in words.
+  std::vector<std::string> notCarried;
+  // The new file as it stands at the path.
+  std::optional<FileSnapshot> written;
   explicit operator bool() const { return ok; }
-  static WriteResult Failed(std::string reason) { return {false, std::move(reason)}; }
+  static WriteResult Failed(std::string reason) {
+    WriteResult failed;
+    failed.ok = false;
+    failed.reason = std::move(reason);
+    return failed;
+  }
 };
 
 // The whole content in place at path, or why not. On failure the old file
 // (if any) is untouched and no temporary file or new backup is left behind.
-// A file whose mode gives its owner no write permission is never replaced,
-// whoever runs the program.
+// A file is replaced only where the user may write it and change its folder
+// (a file whose mode gives its owner no write permission never, whoever runs
+// the program); the new file gets the old one's owner and group (where
+// permitted), mode, extended attributes and access control lists before it
+// takes its place, and a file whose restricting ACL cannot be carried is not
+// replaced. The temporary file is named ".tempoink-HOST-PID-XXXXXX" (see
+// platform/temp_names.h), so a later run can clear one a kill left behind.
 WriteResult ReplaceFileParts(const std::string& path, std::span<const FilePart> parts,
                              const ReplaceOptions& options = {});
 WriteResult ReplaceFileContents(const std::string& path, const void* data, std::size_t size,

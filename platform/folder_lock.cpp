@@ -161,8 +161,10 @@ std::string describeHolders(const std::vector<LockHolder>& holders) {
   return out;
 }
 
-std::optional<FolderLock> refuse(LockRefusal* refusal, std::string reason, const Content& content = {}, int error = 0) {
+std::optional<FolderLock> refuse(LockRefusal* refusal, std::string reason, const Content& content = {}, int error = 0,
+                                 bool busy = false) {
   if (refusal) {
+    refusal->busy = busy;
     // File systems without byte-range locks (some network and FUSE ones).
     refusal->unsupported = error == ENOLCK || error == EINVAL || error == EOPNOTSUPP || error == ENOSYS;
     refusal->holders = livingHolders(content.holders);
@@ -223,7 +225,7 @@ std::optional<FolderLock> FolderLock::Acquire(const std::string& folder, const s
       const int error = errno;
       ::close(fd);
       if (error == EAGAIN || error == EACCES)
-        return refuse(refusal, folder + " is in use by another run: its lock stays busy");
+        return refuse(refusal, folder + " is in use by another run: its lock stays busy", {}, 0, true);
       return refuse(refusal, "the folder cannot be locked: " + path + ": " + std::strerror(error), {}, error);
     }
     if (!sameFile(fd, path)) {  // its last holder removed it after we opened it
@@ -253,12 +255,12 @@ std::optional<FolderLock> FolderLock::Acquire(const std::string& folder, const s
         return refuse(refusal, "the folder cannot be locked: " + path + ": " + std::strerror(error), {}, error);
       const std::string by = content.plan.empty() ? "another run" : "the runs of plan " + content.plan;
       return refuse(refusal, folder + " is in use by " + by + ": " + describeHolders(livingHolders(content.holders)),
-                    content);
+                    content, 0, true);
     }
     setLock(fd, F_UNLCK, kGuardByte);
     return FolderLock(fd, path);
   }
-  return refuse(refusal, "the folder cannot be locked: its lock file keeps changing");
+  return refuse(refusal, folder + " is in use by other runs: its lock file keeps changing", {}, 0, true);
 }
 
 FolderLock::FolderLock(FolderLock&& other) noexcept : m_fd(other.m_fd), m_path(std::move(other.m_path)) {

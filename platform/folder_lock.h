@@ -37,6 +37,9 @@ struct LockRefusal {
   // The folder's file system has no locks at all: a caller may choose to
   // go on without one, saying so.
   bool unsupported = false;
+  // Another run holds the folder (otherwise the lock could not be made at
+  // all: the folder cannot be written, its lock file is no file, ...).
+  bool busy = false;
 };
 
 class FolderLock {

@@ -20,6 +20,7 @@
 #include <fstream>
 #include <iterator>
 #include <new>
+#include <ostream>
 
 namespace tempoink {
 namespace {
@@ -57,6 +58,56 @@ void onMessage(j_common_ptr cinfo, int level) {
   if (level < 0 && damagesPicture(cinfo->err->msg_code)) onError(cinfo);
 }
 
+JpegColour colourOf(const jpeg_decompress_struct& cinfo) {
+  switch (cinfo.jpeg_color_space) {
+    case JCS_GRAYSCALE:
+      return JpegColour::Grey;
+    case JCS_YCbCr:
+      return cinfo.num_components == 3 ? JpegColour::YCbCr : JpegColour::Other;
+    case JCS_RGB:
+      return JpegColour::Rgb;
+    case JCS_CMYK:
+      return JpegColour::Cmyk;
+    case JCS_YCCK:
+      return JpegColour::Ycck;
+    default:
+      return JpegColour::Other;
+  }
+}
+
+// The luminance's sampling factors, over chroma at 1 x 1, of each sampling
+// the encoder writes.
+struct LumaFactors {
+  ChromaSampling sampling;
+  int h, v;
+};
+constexpr LumaFactors kLumaFactors[] = {{ChromaSampling::S420, 2, 2},
+                                        {ChromaSampling::S422, 2, 1},
+                                        {ChromaSampling::S440, 1, 2},
+                                        {ChromaSampling::S444, 1, 1},
+                                        {ChromaSampling::S411, 4, 1}};
+
+ChromaSampling samplingOf(const jpeg_decompress_struct& cinfo) {
+  const jpeg_component_info* c = cinfo.comp_info;
+  for (int ci = 1; ci < 3; ++ci)
+    if (c[ci].h_samp_factor != 1 || c[ci].v_samp_factor != 1) return ChromaSampling::Other;
+  for (const LumaFactors& f : kLumaFactors)
+    if (c[0].h_samp_factor == f.h && c[0].v_samp_factor == f.v) return f.sampling;
+  return ChromaSampling::Other;
+}
+
+// One row of CMYK samples as 24-bit BGR. Adobe's writers store the inks
+// inverted (0 is full ink); others store them as they are.
+void cmykRowToBgr(const JSAMPLE* cmyk, uint8_t* bgr, JDIMENSION width, bool inverted) {
+  for (JDIMENSION x = 0; x < width; ++x, cmyk += 4, bgr += 3) {
+    const int k = inverted ? cmyk[3] : 255 - cmyk[3];
+    for (int i = 0; i < 3; ++i) {
+      const int ink = inverted ? cmyk[i] : 255 - cmyk[i];
+      bgr[2 - i] = static_cast<uint8_t>((ink * k + 127) / 255);
+    }
+  }
+}
+
 // Reads the header of a stream in memory into its layout.
 void readHeader(const uint8_t* bytes, std::size_t size, JpegLayout& layout) {
   jpeg_decompress_struct cinfo;
@@ -73,6 +124,8 @@ void readHeader(const uint8_t* bytes, std::size_t size, JpegLayout& layout) {
   layout.height = static_cast<int>(cinfo.image_height);
   layout.components = cinfo.num_components;
   layout.ycbcr = cinfo.num_components == 3 && cinfo.jpeg_color_space == JCS_YCbCr;
+  layout.colour = colourOf(cinfo);
+  layout.sampling = layout.ycbcr ? samplingOf(cinfo) : ChromaSampling::Other;
   layout.tablesUsable = JpegTablesUsable(cinfo);
   layout.mcuWidth = DCTSIZE * cinfo.max_h_samp_factor;
   layout.mcuHeight = DCTSIZE * cinfo.max_v_samp_factor;
@@ -93,7 +146,9 @@ bool decodeInto(const uint8_t* bytes, std::size_t size, int scale, Bitmap* out, 
   jpeg_create_decompress(&cinfo);
   jpeg_mem_src(&cinfo, bytes, static_cast<unsigned long>(size));
   jpeg_read_header(&cinfo, TRUE);
-  cinfo.out_color_space = JCS_EXT_BGR;
+  // The library turns YCCK into CMYK, and both into nothing else.
+  const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+  cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
   cinfo.scale_num = 1;
   cinfo.scale_denom = static_cast<unsigned>(scale);
   jpeg_start_decompress(&cinfo);
@@ -102,9 +157,19 @@ bool decodeInto(const uint8_t* bytes, std::size_t size, int scale, Bitmap* out, 
     *message = "unexpected output size";
     return false;
   }
+  // A row of CMYK samples, in the library's own pool (freed with it, also
+  // when an error jumps out).
+  JSAMPARRAY cmykRow =
+      cmyk ? (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE, cinfo.output_width * 4, 1)
+           : nullptr;
   while (cinfo.output_scanline < cinfo.output_height) {
     JSAMPROW row = out->ScanLine(static_cast<int>(cinfo.output_scanline));
-    jpeg_read_scanlines(&cinfo, &row, 1);
+    if (cmyk) {
+      jpeg_read_scanlines(&cinfo, cmykRow, 1);
+      cmykRowToBgr(cmykRow[0], row, cinfo.output_width, cinfo.saw_Adobe_marker);
+    } else {
+      jpeg_read_scanlines(&cinfo, &row, 1);
+    }
   }
   jpeg_finish_decompress(&cinfo);
   jpeg_destroy_decompress(&cinfo);
@@ -116,7 +181,8 @@ struct EncodeTarget {
   unsigned long size = 0;
 };
 
-bool encodeInto(const Bitmap& bitmap, int quality, EncodeTarget* target, std::string* message) {
+bool encodeInto(const Bitmap& bitmap, int quality, ChromaSampling sampling, EncodeTarget* target,
+                std::string* message) {
   jpeg_compress_struct cinfo;
   JpegErrorManager err;
   AttachJpegErrors(err, reinterpret_cast<j_common_ptr>(&cinfo));
@@ -133,6 +199,13 @@ bool encodeInto(const Bitmap& bitmap, int quality, EncodeTarget* target, std::st
   cinfo.in_color_space = JCS_EXT_BGR;
   jpeg_set_defaults(&cinfo);
   jpeg_set_quality(&cinfo, quality, TRUE);
+  // Chroma stays at 1 x 1, as the defaults have it; Other is the library's
+  // own 4:2:0.
+  for (const LumaFactors& f : kLumaFactors) {
+    if (f.sampling != (sampling == ChromaSampling::Other ? ChromaSampling::S420 : sampling)) continue;
+    cinfo.comp_info[0].h_samp_factor = f.h;
+    cinfo.comp_info[0].v_samp_factor = f.v;
+  }
   jpeg_start_compress(&cinfo, TRUE);
   while (cinfo.next_scanline < cinfo.image_height) {
     JSAMPROW row = const_cast<JSAMPROW>(bitmap.ScanLine(static_cast<int>(cinfo.next_scanline)));
@@ -224,7 +297,7 @@ Bitmap JpegImage::Decode(int scale) const {
   return out;
 }
 
-EncodedJpeg EncodeJpegBuffer(const Bitmap& source, int quality) {
+EncodedJpeg EncodeJpegBuffer(const Bitmap& source, int quality, ChromaSampling sampling) {
   Bitmap converted;
   const Bitmap* bitmap = &source;
   if (source.BitCount() != 24) {
@@ -241,7 +314,7 @@ EncodedJpeg EncodeJpegBuffer(const Bitmap& source, int quality) {
   if (!target.buffer) throw std::bad_alloc();
   unsigned char* const initial = target.buffer;
   std::string message;
-  const bool ok = encodeInto(*bitmap, quality, &target, &message);
+  const bool ok = encodeInto(*bitmap, quality, sampling, &target, &message);
   // When the output outgrew the first buffer, the library moved it to one of
   // its own and left ours to us.
   if (target.buffer != initial) std::free(initial);
@@ -250,20 +323,66 @@ EncodedJpeg EncodeJpegBuffer(const Bitmap& source, int quality) {
   return encoded;
 }
 
-std::vector<uint8_t> EncodeJpeg(const Bitmap& source, int quality) {
-  const EncodedJpeg encoded = EncodeJpegBuffer(source, quality);
+std::vector<uint8_t> EncodeJpeg(const Bitmap& source, int quality, ChromaSampling sampling) {
+  const EncodedJpeg encoded = EncodeJpegBuffer(source, quality, sampling);
   return std::vector<uint8_t>(encoded.bytes().begin(), encoded.bytes().end());
 }
 
 }  // namespace tempoink
 
-// libjpeg takes its large blocks (the whole picture's coefficient arrays of
-// a lossless save, its row buffers) through these two functions; defined
-// here, they are huge-page memory as the pixel buffers are, which saves tens
-// of thousands of page faults on a large photo.
+namespace tempoink {
+namespace {
+
+// Blocks this thread has had from the program's jpeg_get_large below.
+thread_local std::size_t t_largeBlocksTaken = 0;
+
+bool probeLargeAllocation(bool* taken) {
+  jpeg_compress_struct cinfo;
+  JpegErrorManager err;
+  AttachJpegErrors(err, reinterpret_cast<j_common_ptr>(&cinfo));
+  if (setjmp(err.jump)) {
+    jpeg_destroy_compress(&cinfo);
+    return false;
+  }
+  jpeg_create_compress(&cinfo);
+  const std::size_t before = t_largeBlocksTaken;
+  // The memory manager hands every large request to jpeg_get_large.
+  (*cinfo.mem->alloc_large)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE, 64);
+  *taken = t_largeBlocksTaken != before;
+  jpeg_destroy_compress(&cinfo);
+  return true;
+}
+
+}  // namespace
+
+bool JpegMemoryHooksActive() {
+  bool taken = false;
+  return probeLargeAllocation(&taken) && taken;
+}
+
+void WarnIfJpegMemoryHooksInactive(std::ostream& err) {
+  if (!JpegMemoryHooksActive())
+    err << "tempoink: the JPEG library does not take its large blocks from this program (a libjpeg build whose "
+           "memory manager cannot be replaced): photos are coded with its own allocator, slower on large ones\n";
+}
+
+}  // namespace tempoink
+
+// libjpeg's memory manager takes its large blocks (the whole picture's
+// coefficient arrays of a lossless save, its row buffers) from the
+// system-dependent functions its jmemsys.h declares, which a program may
+// supply in place of the library's own (jmemnobs.c: malloc and free).
+// Defined here, they are huge-page memory as the pixel buffers are, which
+// saves tens of thousands of page faults on a large photo. A shared library
+// reaches them only when it calls them through its symbol table, as
+// libjpeg-turbo's does: JpegMemoryHooksActive() checks it at start-up and in
+// the tests. Either pair frees with free(), so blocks never reach the wrong
+// one.
 extern "C" void* jpeg_get_large(j_common_ptr, std::size_t size) {
   try {
-    return tempoink::AllocateLarge(size);
+    void* block = tempoink::AllocateLarge(size);
+    ++tempoink::t_largeBlocksTaken;
+    return block;
   } catch (const std::bad_alloc&) {
     return nullptr;  // the library reports it as out of memory
   }

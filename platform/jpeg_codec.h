@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <iosfwd>
 #include <memory>
 #include <span>
 #include <stdexcept>
@@ -20,6 +21,14 @@ class JpegError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The colours a JPEG stream stores.
+enum class JpegColour { Grey, YCbCr, Rgb, Cmyk, Ycck, Other };
+
+// The chroma sampling of a YCbCr stream, as the luminance's sampling factors
+// over chroma at 1 x 1 name it: 4:2:0 (2 x 2), 4:2:2 (2 x 1), 4:4:0 (1 x 2),
+// 4:4:4 (1 x 1), 4:1:1 (4 x 1). Other: any other layout, or not YCbCr.
+enum class ChromaSampling { S420, S422, S440, S444, S411, Other };
+
 struct JpegLayout {
   int width = 0, height = 0;
   int mcuWidth = 8, mcuHeight = 8;  // pixels of one MCU
@@ -28,6 +37,8 @@ struct JpegLayout {
   // Every quantisation table a component uses is there and divides by no
   // zero: the encoder can quantise with them.
   bool tablesUsable = false;
+  JpegColour colour = JpegColour::Other;
+  ChromaSampling sampling = ChromaSampling::Other;
 };
 
 // The frame of a JPEG stream. Throws JpegError.
@@ -53,7 +64,9 @@ class JpegImage {
   std::span<const uint8_t> Bytes() const { return {m_bytes.data(), m_size}; }
 
   // Decodes to 24-bit pixels at 1/scale of the size (scale 1, 2, 4 or 8).
-  // A stream cut short is an error, not a grey lower part.
+  // CMYK and YCCK become RGB (the inverted CMYK that Adobe's writers store,
+  // told by their APP14 segment, too); no colour profile is applied. A
+  // stream cut short is an error, not a grey lower part.
   Bitmap Decode(int scale = 1) const;
 
  private:
@@ -77,9 +90,19 @@ class EncodedJpeg {
 };
 
 // Encodes a 24-bit bitmap (other depths are converted on a copy) with the
-// library's defaults (baseline, JFIF APP0 after SOI) at the given quality.
-EncodedJpeg EncodeJpegBuffer(const Bitmap& bitmap, int quality);
+// library's defaults (baseline, YCbCr, JFIF APP0 after SOI) at the given
+// quality and chroma sampling (Other: the library's 4:2:0).
+EncodedJpeg EncodeJpegBuffer(const Bitmap& bitmap, int quality, ChromaSampling sampling = ChromaSampling::S420);
 // The same, copied into a vector.
-std::vector<uint8_t> EncodeJpeg(const Bitmap& bitmap, int quality);
+std::vector<uint8_t> EncodeJpeg(const Bitmap& bitmap, int quality, ChromaSampling sampling = ChromaSampling::S420);
+
+// Whether the JPEG library takes its large blocks from this program's
+// jpeg_get_large (huge-page memory) rather than from an allocator of its own:
+// true for a libjpeg whose memory manager calls its system functions through
+// the symbol table, as Debian's libjpeg-turbo does; a static or otherwise
+// built library may bind them inside itself.
+bool JpegMemoryHooksActive();
+// Says so on err, once at start-up, when they are not.
+void WarnIfJpegMemoryHooksInactive(std::ostream& err);
 
 }  // namespace tempoink

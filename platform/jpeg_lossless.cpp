@@ -42,7 +42,7 @@ struct Output {
   unsigned long size = 0;
 };
 
-bool openSource(Source* s, const uint8_t* bytes, std::size_t size, std::string* message) {
+bool openSource(Source* s, const uint8_t* bytes, std::size_t size, std::string* message, bool* tables) {
   AttachJpegErrors(s->err, reinterpret_cast<j_common_ptr>(&s->info));
   if (setjmp(s->err.jump)) {
     *message = s->err.message;
@@ -55,6 +55,7 @@ bool openSource(Source* s, const uint8_t* bytes, std::size_t size, std::string* 
   jpeg_mem_src(&s->info, bytes, static_cast<unsigned long>(size));
   jpeg_read_header(&s->info, TRUE);
   if (s->info.num_components != 3 || s->info.jpeg_color_space != JCS_YCbCr || !JpegTablesUsable(s->info)) {
+    *tables = s->info.num_components == 3 && s->info.jpeg_color_space == JCS_YCbCr;
     jpeg_destroy_decompress(&s->info);
     s->open = false;
     *message = "not a YCbCr colour JPEG with usable quantisation tables";
@@ -67,6 +68,7 @@ bool openSource(Source* s, const uint8_t* bytes, std::size_t size, std::string* 
     jpeg_destroy_decompress(&s->info);
     s->open = false;
     *message = "a quantisation table changed between scans is not usable";
+    *tables = true;
     return false;
   }
   return true;
@@ -227,7 +229,11 @@ EncodedJpeg RestampRegion(std::span<const uint8_t> jpeg, const PixelRect& region
                           const std::function<void(Bitmap&)>& change, const std::function<void()>& sourceRead) {
   std::string message;
   Source source;
-  if (!openSource(&source, jpeg.data(), jpeg.size(), &message)) throw JpegError(message);
+  bool tables = false;
+  if (!openSource(&source, jpeg.data(), jpeg.size(), &message, &tables)) {
+    if (tables) throw JpegTablesError(message);
+    throw JpegError(message);
+  }
   const std::size_t sourceSize = jpeg.size();
   if (sourceRead) sourceRead();  // every coefficient is read: the bytes are not read again
   try {

@@ -14,6 +14,13 @@
 
 namespace tempoink {
 
+// The source's quantisation tables, as they stand once every scan is read,
+// cannot quantise (a table redefined between scans with a zero in it).
+class JpegTablesError : public JpegError {
+ public:
+  using JpegError::JpegError;
+};
+
 // The rectangle grown to whole MCUs and cut to the picture.
 PixelRect AlignToMcus(const PixelRect& r, const JpegLayout& layout);
 
@@ -25,7 +32,8 @@ PixelRect AlignToMcus(const PixelRect& r, const JpegLayout& layout);
 // coefficients. An empty region re-encodes nothing. `sourceRead`, when
 // given, is called once the source's bytes are no longer needed (its
 // coefficients are read), so they can be let go before the new stream is
-// written. Throws JpegError (also for a source that is not 3-component YCbCr).
+// written. Throws JpegError (also for a source that is not 3-component YCbCr,
+// and for damaged scan data), JpegTablesError for tables an encoder cannot use.
 EncodedJpeg RestampRegion(std::span<const uint8_t> jpeg, const PixelRect& region,
                           const std::function<void(Bitmap&)>& change, const std::function<void()>& sourceRead = {});
 

@@ -29,6 +29,7 @@ SourceFile ReadSourceFile(const std::string& path, std::size_t limit) {
   SourceFile file;
   file.buffer = PixelBuffer(expected + 4096, false);
   file.modified = static_cast<int64_t>(st.st_mtim.tv_sec);
+  file.snapshot = SnapshotOf(st);
   while (file.size < file.buffer.size()) {
     const ssize_t n = ::read(fd, file.buffer.data() + file.size, file.buffer.size() - file.size);
     if (n < 0 && errno == EINTR) continue;

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/file_identity.h"
 #include "platform/pixel_buffer.h"
 
 namespace tempoink {
@@ -23,6 +24,9 @@ struct SourceFile {
   PixelBuffer buffer;  // the bytes, in memory fit for a large photo
   std::size_t size = 0;
   int64_t modified = 0;  // last-write time, seconds since 1970
+  // The file as this read found it (the fstat of the one open), so that a
+  // save over it can tell whether it is still the file that was read.
+  FileSnapshot snapshot;
 
   std::span<const uint8_t> Bytes() const { return {buffer.data(), size}; }
 };

@@ -11,6 +11,7 @@ constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 std::atomic<int> g_signal{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 struct sigaction g_previous[std::size(kSignals)];
+struct sigaction g_previousPipe;
 
 void onStop(int signal) {
   int none = 0;
@@ -32,10 +33,17 @@ StopSignals::StopSignals() {
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   for (std::size_t i = 0; i < std::size(kSignals); ++i) ::sigaction(kSignals[i], &action, &g_previous[i]);
+  // A reader of the run's output that went away (a closed pipe) makes a
+  // write fail, never ends the run halfway.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGPIPE, &ignore, &g_previousPipe);
 }
 
 StopSignals::~StopSignals() {
   for (std::size_t i = 0; i < std::size(kSignals); ++i) ::sigaction(kSignals[i], &g_previous[i], nullptr);
+  ::sigaction(SIGPIPE, &g_previousPipe, nullptr);
 }
 
 bool StopSignals::Requested() { return g_signal.load() != 0; }

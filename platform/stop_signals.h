@@ -3,6 +3,7 @@
 // a service manager, shutdown) and SIGHUP (the terminal closed) only ask
 // the run to stop; it finishes the photos under way, reports what it saved
 // and ends. A second such signal ends the process at once, as usual.
+// Meanwhile SIGPIPE is ignored: a closed output fails a write instead.
 
 namespace tempoink {
 

@@ -171,28 +171,61 @@ TEST_F(LosslessSave, RecordsATurnInTheTagOrFallsBackWithoutOne) {
   session->SaveImage(dir.file("turned.jpg"));
   EXPECT_EQ(ReadDscInfo(dir.file("turned.jpg")).Orientation, 6);
   EXPECT_EQ(decodeFile(dir.file("turned.jpg")).Width(), 320);  // the stored pixels stay
-  EXPECT_EQ(view.notes, std::vector<std::string>{"保存しました: " + dir.file("turned.jpg")});
-  view.notes.clear();
+  EXPECT_TRUE(view.notes.empty());
   // No tag to record the turn in: the usual save, and the status bar says so.
   const std::string untagged = photo("u.jpg", 320, 240);
   open(untagged);
   session->Turn(true);
   session->SaveImage(dir.file("fallback.jpg"));
   EXPECT_EQ(decodeFile(dir.file("fallback.jpg")).Width(), 240);
-  EXPECT_EQ(view.notes, std::vector<std::string>{"保存しました: " + dir.file("fallback.jpg") +
-                                                 "　回転情報を記録できないため通常の保存をしました"});
+  ASSERT_EQ(view.notes.size(), 1u);
+  EXPECT_EQ(view.notes[0], "回転情報を記録できないため通常の保存をしました");
 }
 
-TEST_F(LosslessSave, FallsBackForAGreyscalePhoto) {
-  const std::string path = dir.write("g.jpg", ReadAll(std::string(TEMPOINK_TEST_DATA) + "/lossless/grey.jpg"));
+struct FallbackCase {
+  const char* name;
+  const char* file;  // under tests/data
+  bool headless;     // no view: the pixels are not decoded before the save
+  const char* note;  // on the status bar; for a save that fails, the failure's reason
+  bool saved;
+};
+
+class ALosslessFallback : public LosslessSave, public ::testing::WithParamInterface<FallbackCase> {};
+
+TEST_P(ALosslessFallback, NamesTheRealReason) {
+  const FallbackCase& c = GetParam();
+  session->SetPixelUse({!c.headless, !c.headless});
+  const std::string path = dir.write("p.jpg", ReadAll(std::string(TEMPOINK_TEST_DATA) + "/" + c.file));
   open(path);
+  ASSERT_TRUE(session->Document().Loaded);
   session->StampPhoto();
   session->SaveImage(dir.file("out.jpg"));
-  EXPECT_FALSE(session->LastSaveFailed());
-  EXPECT_EQ(view.notes, std::vector<std::string>{"保存しました: " + dir.file("out.jpg") +
-                                                 "　カラーのJPEGではないため通常の保存をしました"});
-  EXPECT_NO_THROW(decodeFile(dir.file("out.jpg")));
+  EXPECT_EQ(session->LastSaveFailed(), !c.saved);
+  if (c.saved) {
+    EXPECT_EQ(view.notes, std::vector<std::string>{c.note});
+    EXPECT_NO_THROW(decodeFile(dir.file("out.jpg")));
+  } else {
+    // No note tells of a save that was not made: the failure names the
+    // damage in the decoder's words.
+    EXPECT_TRUE(view.notes.empty());
+    EXPECT_EQ(ui.Last().text, dir.file("out.jpg") + " を保存できませんでした");
+    EXPECT_EQ(ui.Last().detail, c.note);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("out.jpg")));
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Sources, ALosslessFallback,
+                         ::testing::Values(FallbackCase{"Greyscale", "lossless/grey.jpg", false,
+                                                        "グレースケールのJPEGのため通常の保存をしました", true},
+                                           FallbackCase{"Rgb", "metadata/rgb.jpg", false,
+                                                        "RGBのJPEGのため通常の保存をしました", true},
+                                           FallbackCase{"Cmyk", "metadata/cmyk-adobe.jpg", false,
+                                                        "CMYKのJPEGのため通常の保存をしました", true},
+                                           // Damaged scan data that only the save reads: the usual save
+                                           // cannot decode it either.
+                                           FallbackCase{"DamagedData", "damaged/bad-huffman-code.jpg", true,
+                                                        "Corrupt JPEG data: bad Huffman code", false}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST_F(LosslessSave, FallsBackForQuantisationTablesAnEncoderCannotUse) {
   // Unusable in the header, and made unusable by a table read after the
@@ -206,9 +239,7 @@ TEST_F(LosslessSave, FallsBackForQuantisationTablesAnEncoderCannotUse) {
       session->StampPhoto();
       session->SaveImage(dir.file("out.jpg"));
       EXPECT_FALSE(session->LastSaveFailed()) << name << keep;
-      EXPECT_EQ(view.notes, std::vector<std::string>{"保存しました: " + dir.file("out.jpg") +
-                                                     "　量子化テーブルが使えないため通常の保存をしました"})
-          << name;
+      EXPECT_EQ(view.notes, std::vector<std::string>{"量子化テーブルが使えないため通常の保存をしました"}) << name;
       EXPECT_NO_THROW(decodeFile(dir.file("out.jpg"))) << name;
     }
   }

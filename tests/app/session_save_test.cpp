@@ -6,6 +6,7 @@
 #include <csignal>
 #include <filesystem>
 
+#include "app/messages.h"
 #include "output/output_names.h"
 #include "photoinfo/read_dsc_info.h"
 #include "tests/app/session_fixture.h"
@@ -35,7 +36,7 @@ TEST_F(Saving, OverItsOwnFileKeepsTheOriginalAsABackup) {
   EXPECT_FALSE(session->Document().Stamped);
   EXPECT_EQ(view.caption, "Tempoink - " + path);
   // The status bar says where it went and where the original is.
-  EXPECT_EQ(view.notes,
+  EXPECT_EQ(view.saves,
             std::vector<std::string>{"保存しました: " + path + "（元の画像: " + dir.file("photo.bak") + "）"});
   // A second save keeps the first backup.
   session->StampPhoto();
@@ -49,11 +50,20 @@ TEST_F(Saving, UnderANameSaysWhereItWentAndNothingWhenItFailed) {
   std::filesystem::create_directory(dir.file("out"));
   ui.fileAnswers.push_back(FileDialogResult{dir.file("out/花火.jpg"), 1});
   session->SaveAs();
-  EXPECT_EQ(view.notes, std::vector<std::string>{"保存しました: " + dir.file("out/花火.jpg")});
-  view.notes.clear();
+  EXPECT_EQ(view.saves, std::vector<std::string>{"保存しました: " + dir.file("out/花火.jpg")});
+  view.saves.clear();
   session->SaveImage(dir.file("missing/photo.jpg"));
   EXPECT_TRUE(session->LastSaveFailed());
-  EXPECT_TRUE(view.notes.empty());
+  EXPECT_TRUE(view.saves.empty());
+}
+
+TEST_F(Saving, SaysOnTheStatusBarWhatTheSaveDidAnotherWay) {
+  settings.JpegLossless = true;
+  open(dir.write("g.jpg", ReadAll(std::string(TEMPOINK_TEST_DATA) + "/lossless/grey.jpg")));
+  session->StampPhoto();
+  session->SaveImage(dir.file("out.jpg"));
+  ASSERT_FALSE(session->LastSaveFailed());
+  EXPECT_EQ(view.saves, std::vector<std::string>{"保存しました: " + dir.file("out.jpg") + "　" + msg::kLosslessGrey});
 }
 
 TEST_F(Saving, WritesTheSourceHeaderTheCommentAndNoJfifSegment) {
@@ -76,12 +86,15 @@ TEST_F(Saving, WritesTheSourceHeaderTheCommentAndNoJfifSegment) {
   EXPECT_NO_THROW(JpegImage::FromFile(out).Decode());
 }
 
-TEST_F(Saving, WritesAPlainJfifFileForAPhotoWithoutADate) {
+TEST_F(Saving, WritesAJfifFileWithTheMarkForAPhotoWithoutADate) {
   open(writeJpeg("plain.jpg", 32, 24));
   session->SaveImage(dir.file("copy.jpg"));
   const std::string bytes = ReadAll(dir.file("copy.jpg"));
   EXPECT_EQ(bytes.substr(6, 4), "JFIF");
-  EXPECT_EQ(bytes.find("Tempoink v0.32"), std::string::npos);
+  // The mark follows the JFIF segment, once.
+  EXPECT_EQ(bytes.substr(20, 20), std::string("\xFF\xFE\x00\x12Tempoink v0.32 \x00", 20));
+  EXPECT_EQ(bytes.find("Tempoink v"), bytes.rfind("Tempoink v"));
+  EXPECT_NO_THROW(JpegImage::FromFile(dir.file("copy.jpg")).Decode());
 }
 
 TEST_F(Saving, RefusesAnExtensionThatDoesNotFitTheOutput) {
@@ -321,7 +334,8 @@ TEST_F(Batch, StopsAtTheNextFileWhenCancelled) {
   EXPECT_FALSE(std::filesystem::exists(dir.file("out/980101-235959(1).jpg")));
   EXPECT_EQ(session->CursorFile(), dir.file("a.jpg"));
   EXPECT_EQ(session->Document().FileName, dir.file("a.jpg"));
-  EXPECT_EQ(ui.Last().text, "フォルダ一括スタンプを中止しました\r保存 1 枚、スキップ 3 枚、失敗 0 枚");
+  EXPECT_EQ(ui.Last().text,
+            "フォルダ一括スタンプを中止しました\r保存 1 枚、スキップ 0 枚、失敗 0 枚\r中止のため未処理 3 枚");
 }
 
 TEST(BatchSummary, NamesTheFirstTenPhotosNotSavedAndCountsTheRest) {
@@ -334,6 +348,14 @@ TEST(BatchSummary, NamesTheFirstTenPhotosNotSavedAndCountsTheRest) {
   EXPECT_EQ(BatchSummaryText(r, 0, {"a.jpg の元の画像を次の名前で残しました: a(1).bak"}),
             "フォルダ一括スタンプを終えました\r保存 2 枚、スキップ 0 枚、失敗 12 枚\r保存できなかったファイル:" +
                 names + "\r  ほか 2 件\ra.jpg の元の画像を次の名前で残しました: a(1).bak");
+  // Cancelled, with photos left alone and photos never reached.
+  r.cancelled = true;
+  r.skipped = 1;
+  r.notSaved.resize(1);
+  r.failed = 1;
+  EXPECT_EQ(BatchSummaryText(r, 4, {}),
+            "フォルダ一括スタンプを中止しました\r保存 2 枚、スキップ 1 枚、失敗 1 枚\r"
+            "中止のため未処理 4 枚\r保存できなかったファイル:\r  p0.jpg");
 }
 
 TEST_F(Batch, ChecksEveryListCommentBeforeStarting) {
@@ -384,22 +406,29 @@ TEST_F(Batch, KeepsABackupOfEveryPhotoThatSharesAStem) {
   // The run says where the numbered backups went, in its summary at the end.
   ASSERT_EQ(ui.Last().kind, "box");
   EXPECT_EQ(ui.Last().text, "フォルダ一括スタンプを終えました\r保存 4 枚、スキップ 0 枚、失敗 0 枚\r" +
-                                folder.file("a.JPG") + " の元の画像を次の名前で残しました: a(1).bak\r" +
-                                folder.file("a.jpg") + " の元の画像を次の名前で残しました: a(2).bak");
+                                folder.file("a.JPG") +
+                                " の元の画像を次の名前で残しました: a(1).bak（a.bak は別の画像の元の画像のため）\r" +
+                                folder.file("a.jpg") +
+                                " の元の画像を次の名前で残しました: a(2).bak（a.bak は別の画像の元の画像のため）");
 }
 
-TEST_F(Batch, KeepsABackupFromBeforeTheRunAsItIs) {
+TEST_F(Batch, KeepsABackupFromBeforeTheRunAsItIsAndTheOriginalBesideIt) {
+  // a.bak may be anyone's: a photo not stamped here keeps its original
+  // under the next free name, and the run says so.
   TempDir folder;
   settings.FileSaveFileName = SaveNaming::KeepWithBackup;
   settings.FileOpenFolder = folder.path();
-  folder.write("a.jpg", JpegBytes(24, 16));
+  const std::string original = ReadAll(folder.write("a.jpg", JpegBytes(24, 16)));
   folder.write("a.bak", std::string("the first original"));
   open(folder.file("a.jpg"));
   ui.fileAnswers.clear();
   ui.fileAnswers.push_back(FileDialogResult{folder.file("x.jpg"), 1});
   EXPECT_EQ(session->StampFolder().processed, 1);
   EXPECT_EQ(ReadAll(folder.file("a.bak")), "the first original");
-  EXPECT_FALSE(std::filesystem::exists(folder.file("a(1).bak")));
+  EXPECT_EQ(ReadAll(folder.file("a(1).bak")), original);
+  EXPECT_EQ(ui.Last().text,
+            "フォルダ一括スタンプを終えました\r保存 1 枚、スキップ 0 枚、失敗 0 枚\r" + folder.file("a.jpg") +
+                " の元の画像を次の名前で残しました: a(1).bak（a.bak はこの画像の元の画像ではないため）");
 }
 
 TEST_F(Batch, CountsPhotoNamesThatAreNotFilesAsNotSaved) {

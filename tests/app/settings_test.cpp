@@ -285,6 +285,18 @@ INSTANTIATE_TEST_SUITE_P(Values, TheClockCorrectionKeys,
                                            CorrectionKeys{"Shift=+9\r\nZone=JST\r\n", "+9", "JST", "Shift=+9\r\n"},
                                            CorrectionKeys{"Zone=+25:00\r\n", "", "+25:00", "Zone=+25:00\r\n"}));
 
+TEST(Settings, LeaveStampedPhotosAloneUnlessTheFileSaysRestamp) {
+  TempDir dir;
+  EXPECT_FALSE(ReadSettings(IniFile(dir.file("none.ini")), dir.path(), kScreen).FileRestamp);
+  const std::string path = dir.write("a.ini", "[File]\nRestamp=1\n");
+  AppSettings s = ReadSettings(IniFile(path), dir.path(), kScreen);
+  EXPECT_TRUE(s.FileRestamp);
+  s.FileRestamp = false;
+  IniFile ini(path);
+  WriteSettings(ini, s);
+  EXPECT_NE(ReadAll(path).find("Restamp=0"), std::string::npos);
+}
+
 TEST(Settings, ReadAndWriteTheDateCorrectionSwitches) {
   TempDir dir;
   const std::string path = dir.write("a.ini", "[DateTime]\nShiftExif=1\nNameDate=0\n");

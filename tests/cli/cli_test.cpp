@@ -22,6 +22,7 @@
 #include "platform/file_replace.h"
 #include "platform/jpeg_codec.h"
 #include "platform/sjis.h"
+#include "platform/temp_names.h"
 #include "tests/support/byte_builder.h"
 #include "tests/support/damaged_photos.h"
 #include "tests/support/photo_fixtures.h"
@@ -365,7 +366,23 @@ TEST_F(SameFolderBatchProcess, LosesNoPhotoWhenKilledAtAnyMoment) {
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
     expectEveryPhotoWhole();
+    // A temporary the kill left names this host and the killed run.
+    for (const auto& e : std::filesystem::directory_iterator(dir.file("d"))) {
+      const std::string name = e.path().filename().string();
+      if (name.rfind(std::string(kTemporaryPrefix), 0) != 0) continue;
+      const std::optional<TemporaryNameParts> parts = ParseTemporaryName(name);
+      ASSERT_TRUE(parts) << name;
+      EXPECT_EQ(parts->host, TemporaryHostTag());
+      EXPECT_EQ(parts->pid, child);
+    }
   }
+  // The next run clears what the killed ones left, and finishes the rest.
+  int status = 0;
+  ::waitpid(start(), &status, 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  for (const auto& e : std::filesystem::directory_iterator(dir.file("d")))
+    EXPECT_NE(e.path().filename().string().rfind(".tempoink", 0), 0u) << e.path();
+  expectEveryPhotoWhole();
 }
 
 TEST_F(SameFolderBatchProcess, LosesNoPhotoOnAFullDisk) {
@@ -584,8 +601,15 @@ TEST(TheCliBatch, StopsStartingPhotosOnCtrlC) {
             dir.file("out").c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
-  // Interrupted once the first photo is saved: the run is under way.
-  for (int waited = 0; waited < 2000 && std::filesystem::is_empty(dir.file("out")); ++waited) ::usleep(5000);
+  // Interrupted once the first photo is saved: the run is under way (the
+  // folder's lock file and temporaries, whose names begin with a dot, come
+  // before the run's stop signals are in place).
+  auto savedOne = [&] {
+    for (const auto& e : std::filesystem::directory_iterator(dir.file("out")))
+      if (e.path().filename().string()[0] != '.') return true;
+    return false;
+  };
+  for (int waited = 0; waited < 2000 && !savedOne(); ++waited) ::usleep(5000);
   ::kill(child, SIGINT);
   int status = 0;
   ::waitpid(child, &status, 0);
@@ -639,6 +663,36 @@ TEST(TheCli, StampsLosslesslyOnRequestOnOneCoreOrMany) {
     const std::string name = "/p" + std::to_string(i) + ".jpg";
     EXPECT_EQ(ReadAll(dir.file("one") + name), ReadAll(dir.file("two") + name)) << name;
   }
+}
+
+TEST(TheCli, NamesEachPhotoSavedAnotherWayOrWithoutSomethingOfItsSource) {
+  TempDir dir;
+  for (const char* f : {"src", "usual", "lossless", "one"}) std::filesystem::create_directories(dir.file(f));
+  const std::string data = TEMPOINK_TEST_DATA;
+  // An index of pictures the file does not hold, a greyscale and a CMYK photo.
+  for (const auto& [from, name] : std::vector<std::pair<std::string, std::string>>{
+           {std::string(TEMPOINK_SAMPLE_PHOTOS) + "/ExifTool.jpg", "index.jpg"},
+           {data + "/lossless/grey.jpg", "grey.jpg"},
+           {data + "/metadata/cmyk-adobe.jpg", "cmyk.jpg"}})
+    std::filesystem::copy_file(from, dir.file("src/" + name));
+  const std::string settings = dir.write("t.ini", "[Font]\nName=DejaVu Sans\n");
+  const std::string index =
+      "tempoink-cli: " + dir.file("src/index.jpg") + ": マルチピクチャの索引が画像と合わないため索引を外しました\n";
+  const CliRun usual = run({"batch", "--settings", settings, dir.file("src"), dir.file("usual")});
+  EXPECT_EQ(usual.status, 0) << usual.err;
+  EXPECT_NE(usual.err.find(index), std::string::npos) << usual.err;
+  EXPECT_EQ(usual.err.find("通常の保存"), std::string::npos) << usual.err;
+  const CliRun lossless = run({"batch", "--settings", settings, "--lossless", dir.file("src"), dir.file("lossless")});
+  EXPECT_EQ(lossless.status, 0) << lossless.err;
+  for (const std::string& line :
+       {index, "tempoink-cli: " + dir.file("src/grey.jpg") + ": グレースケールのJPEGのため通常の保存をしました\n",
+        "tempoink-cli: " + dir.file("src/cmyk.jpg") + ": CMYKのJPEGのため通常の保存をしました\n"})
+    EXPECT_NE(lossless.err.find(line), std::string::npos) << line << lossless.err;
+  const CliRun one =
+      run({"stamp", "--settings", settings, "--lossless", dir.file("src/cmyk.jpg"), "--out", dir.file("one")});
+  EXPECT_EQ(one.status, 0) << one.err;
+  EXPECT_NE(one.err.find(dir.file("src/cmyk.jpg") + ": CMYKのJPEGのため通常の保存をしました"), std::string::npos)
+      << one.err;
 }
 
 }  // namespace

@@ -97,6 +97,20 @@ TEST_F(Options, FillsAndWritesBackTheClockCorrection) {
   EXPECT_EQ(settings.FileSaveFileDate, 1);
 }
 
+TEST_F(Options, OffersToStampStampedPhotosOnTheFilePageAndWritesItBack) {
+  settings.FileRestamp = true;
+  dialog.FormShow();
+  EXPECT_EQ(dialog.RestampBox->text(), "スタンプ済みの画像にもスタンプする");
+  EXPECT_EQ(dialog.RestampBox->parentWidget(), dialog.SaveFilePage);
+  EXPECT_TRUE(dialog.RestampBox->isChecked());
+  // Whole, and above the dialog's buttons.
+  EXPECT_GE(dialog.RestampBox->width(), dialog.RestampBox->sizeHint().width());
+  EXPECT_LT(dialog.RestampBox->mapTo(&dialog, QPoint(0, dialog.RestampBox->height())).y(), dialog.OkBtn->y());
+  dialog.RestampBox->setChecked(false);
+  dialog.OkBtn->click();
+  EXPECT_FALSE(settings.FileRestamp);
+}
+
 TEST_F(Options, ShowsThePhotosCorrectedDateAsTheShiftIsTyped) {
   dialog.SetCurrentPhotoDate(at(2023, 10, 6, 22, 53, 51), 120);
   dialog.FormShow();

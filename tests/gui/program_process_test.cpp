@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/folder_lock.h"
 #include "tests/support/photo_fixtures.h"
 #include "tests/support/temp_dir.h"
 
@@ -68,6 +69,103 @@ TEST(TheUnattendedProgram, StampsWithoutADisplayAndSucceeds) {
   EXPECT_NE(ReadAll(photo), original);
 }
 
+// A copy of the program in a folder of its own, beside its own settings
+// file, run unattended without a display.
+class AnUnattendedRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(dir.file("program"));
+    std::filesystem::copy_file(TEMPOINK_GUI, program());
+    settings("[Font]\nName=DejaVu Sans\n");
+  }
+  std::string program() const { return dir.file("program/tempoink"); }
+  void settings(const std::string& text) const { dir.write("program/Tempoink.ini", text); }
+  // The exit status (-1: it did not end in time); its standard error in `err`.
+  int run(const std::string& photo) {
+    const std::string errFile = dir.file("err.txt");
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::unsetenv("DISPLAY");
+      ::unsetenv("WAYLAND_DISPLAY");
+      ::unsetenv("QT_QPA_PLATFORM");
+      if (!::freopen(errFile.c_str(), "w", stderr)) _exit(126);
+      ::execl(program().c_str(), program().c_str(), photo.c_str(), "/A", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    int status = 0;
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > end) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        return -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    err = ReadAll(errFile);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  static int marksIn(const std::string& bytes) {
+    int n = 0;
+    for (std::size_t at = bytes.find("Tempoink v"); at != std::string::npos; at = bytes.find("Tempoink v", at + 1)) ++n;
+    return n;
+  }
+
+  TempDir dir;
+  std::string err;
+};
+
+TEST_F(AnUnattendedRun, KeepsTheOriginalsOfNamesThatDifferInCaseAndLeavesAStampedPhotoAlone) {
+  const std::string upper = dir.write("IMG_0001.JPG", JpegBytes(64, 48));
+  const std::string lower = dir.write("IMG_0001.jpg", JpegBytes(80, 48));
+  const std::string upperOriginal = ReadAll(upper), lowerOriginal = ReadAll(lower);
+  EXPECT_EQ(run(upper), 0) << err;
+  EXPECT_EQ(run(lower), 0) << err;
+  EXPECT_EQ(ReadAll(dir.file("IMG_0001.bak")), upperOriginal);
+  EXPECT_EQ(ReadAll(dir.file("IMG_0001(1).bak")), lowerOriginal);
+  EXPECT_NE(err.find("IMG_0001(1).bak"), std::string::npos) << err;  // said where it went
+  const std::string stamped = ReadAll(upper);
+  EXPECT_EQ(marksIn(stamped), 1);
+  EXPECT_EQ(run(upper), 0) << err;
+  EXPECT_EQ(ReadAll(upper), stamped);
+  EXPECT_NE(err.find(upper + " はスタンプ済みのため"), std::string::npos) << err;
+  EXPECT_FALSE(std::filesystem::exists(dir.file("IMG_0001(2).bak")));
+}
+
+TEST_F(AnUnattendedRun, KeepsTheOriginalWithDateNames) {
+  settings("[File]\nSaveFileName=2\n[Font]\nName=DejaVu Sans\n");
+  const std::string photo = dir.write("photo.jpg", JpegBytes(64, 48));
+  const std::string original = ReadAll(photo);
+  EXPECT_EQ(run(photo), 0) << err;
+  EXPECT_EQ(ReadAll(dir.file("photo.bak")), original);
+  EXPECT_EQ(marksIn(ReadAll(photo)), 1);
+}
+
+TEST_F(AnUnattendedRun, RefusesWhatItCannotSaveWithStatusOneAndNoQuestion) {
+  const std::string bmp = dir.write("a.bmp", BmpBytes(GradientBitmap(16, 16)));
+  const std::string bytes = ReadAll(bmp);
+  EXPECT_EQ(run(bmp), 1);
+  EXPECT_NE(err.find("拡張子が間違っています"), std::string::npos) << err;
+  EXPECT_EQ(err.find("保存しますか"), std::string::npos) << err;
+  EXPECT_EQ(ReadAll(bmp), bytes);
+  const std::string broken = dir.write("broken.jpg", std::string("not a photo"));
+  EXPECT_EQ(run(broken), 1);
+  EXPECT_NE(err.find(broken + " を読み込めません"), std::string::npos) << err;
+  EXPECT_EQ(err.find("拡張子"), std::string::npos) << err;
+  EXPECT_EQ(err.find("保存しますか"), std::string::npos) << err;
+}
+
+TEST_F(AnUnattendedRun, IsRefusedAtOnceInAFolderAnotherRunHolds) {
+  const std::string photo = dir.write("photo.jpg", JpegBytes(64, 48));
+  const std::string original = ReadAll(photo);
+  const std::optional<FolderLock> held = FolderLock::Acquire(dir.path());
+  ASSERT_TRUE(held);
+  EXPECT_EQ(run(photo), 1);
+  EXPECT_NE(err.find("process " + std::to_string(::getpid())), std::string::npos) << err;
+  EXPECT_EQ(ReadAll(photo), original);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("photo.bak")));
+}
+
 // Installed into a prefix, as a desktop application: the menu entry is
 // valid, and the copy keeps its settings in the user's configuration folder.
 TEST(TheInstalledProgram, KeepsItsSettingsInTheUsersConfigurationFolder) {
@@ -99,8 +197,10 @@ TEST(TheInstalledProgram, KeepsItsSettingsInTheUsersConfigurationFolder) {
   dir.write("home/.config/tempoink/Tempoink.ini",
             std::string("[File]\nSaveFileName=2\n[DateTime]\nWhen=0\n[Font]\nName=DejaVu Sans\n"));
   std::filesystem::create_directory(dir.file("out"));
+  // (A photo not stamped yet: the one above is left alone now.)
+  const std::string fresh = dir.write("home/fresh.jpg", JpegBytes(64, 48));
   const std::string stamp = "env -u XDG_CONFIG_HOME HOME=\"" + dir.file("home") + "\" \"" + prefix +
-                            "/bin/tempoink-cli\" stamp \"" + photo + "\" --out \"" + dir.file("out") + "\" > " +
+                            "/bin/tempoink-cli\" stamp \"" + fresh + "\" --out \"" + dir.file("out") + "\" > " +
                             dir.file("stamp.txt");
   EXPECT_EQ(std::system(stamp.c_str()), 0);
   EXPECT_NE(ReadAll(dir.file("stamp.txt")).find(dir.file("out/") + "2"), std::string::npos)

@@ -92,13 +92,27 @@ INSTANTIATE_TEST_SUITE_P(
                       MarkCase{"ACutFile", kSoi + ByteVec{0xFF, 0xFE, 0x00}, false}, MarkCase{"Empty", {}, false}),
     [](const ::testing::TestParamInfo<MarkCase>& info) { return info.param.name; });
 
-TEST(TheMark, IsWhatTheWriterPutsBehindAnExifHeader) {
+TEST(TheMark, IsWhatTheWriterPutsIntoEveryJpegOnce) {
   const ByteVec encoded = kSoi + kJfif + ByteVec{0xFF, 0xDB, 0x00, 0x02} + kScan;
   TempDir dir;
   ASSERT_TRUE(WriteJpegFile(dir.file("a.jpg"), kSoi + kExif, encoded, {}, std::nullopt));
   EXPECT_TRUE(FileHasStampMark(dir.file("a.jpg")));
   ASSERT_TRUE(WriteJpegFile(dir.file("b.jpg"), {}, encoded, {}, std::nullopt));
-  EXPECT_FALSE(FileHasStampMark(dir.file("b.jpg")));
+  EXPECT_TRUE(FileHasStampMark(dir.file("b.jpg")));
+  // Without a header the JFIF segment stays first and the mark follows it.
+  const std::string plain = ReadAll(dir.file("b.jpg"));
+  EXPECT_EQ(plain.substr(0, 20), std::string(encoded.begin(), encoded.begin() + 20));
+  EXPECT_EQ(plain.substr(20, 20), std::string(kWrittenMark.begin(), kWrittenMark.end()));
+  // A mark the source brings, in its header or among the segments carried,
+  // is not written a second time.
+  const ByteVec icc = segment(0xE2, "ICC_PROFILE");
+  const std::vector<std::span<const uint8_t>> carried = {kWrittenMark, icc};
+  ASSERT_TRUE(WriteJpegFile(dir.file("c.jpg"), kSoi + kWrittenMark + kExif, encoded, carried, std::nullopt));
+  const std::string again = ReadAll(dir.file("c.jpg"));
+  const std::string mark(kWrittenMark.begin(), kWrittenMark.end());
+  EXPECT_EQ(again.find(mark), again.rfind(mark));
+  EXPECT_EQ(again, std::string(kSoi.begin(), kSoi.end()) + std::string(kExif.begin(), kExif.end()) + mark +
+                       std::string(icc.begin(), icc.end()) + std::string(encoded.begin() + 20, encoded.end()));
 }
 
 TEST(TheMark, IsNeverLookedForInAFolderOrAPipe) {

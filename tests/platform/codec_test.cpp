@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <sstream>
 
 #include "platform/bitmap.h"
 #include "platform/bmp_file.h"
@@ -32,6 +33,15 @@ TEST(AJpegCodec, RoundTripsAnOddSizedPhotoWithinJpegNoise) {
   for (int y = 0; y < 39; ++y)
     for (int x = 0; x < 35 * 3; ++x) total += std::abs(decoded.ScanLine(y)[x] - original.ScanLine(y)[x]);
   EXPECT_LT(total / (35 * 39 * 3), 4);
+}
+
+TEST(AJpegCodec, TakesItsLargeBlocksFromTheProgramsMemoryHooks) {
+  // A libjpeg built to call its memory functions inside itself would pass
+  // our huge-page hooks by without a word; the program says so at start-up.
+  EXPECT_TRUE(JpegMemoryHooksActive());
+  std::ostringstream said;
+  WarnIfJpegMemoryHooksInactive(said);
+  EXPECT_EQ(said.str(), "");
 }
 
 TEST(AJpegCodec, EncodesOutputLargerThanItsFirstBuffer) {

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +12,7 @@
 #include <functional>
 #include <optional>
 
+#include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/unprivileged.h"
 
@@ -26,6 +28,12 @@ int entriesIn(const std::string& folder) {
   int n = 0;
   for (auto& e : std::filesystem::directory_iterator(folder)) (void)e, ++n;
   return n;
+}
+
+ReplaceOptions withBackup(const std::string& backupPath) {
+  ReplaceOptions options;
+  options.backupPath = backupPath;
+  return options;
 }
 
 TEST(AFileReplacement, PutsTheWholeContentInPlaceAndKeepsPermissions) {
@@ -87,11 +95,11 @@ TEST(AFileReplacement, NeverLeavesAPartFileWhenTheWriterIsKilled) {
 TEST(AFileReplacement, KeepsTheOldFileUnderTheBackupNameAndNeverReplacesABackup) {
   TempDir dir;
   const std::string path = dir.write("photo.jpg", "original");
-  ASSERT_TRUE(ReplaceFileContents(path, "stamped", 7, {std::nullopt, dir.file("photo.bak")}));
+  ASSERT_TRUE(ReplaceFileContents(path, "stamped", 7, withBackup(dir.file("photo.bak"))));
   EXPECT_EQ(ReadAll(path), "stamped");
   EXPECT_EQ(ReadAll(dir.file("photo.bak")), "original");
   // The backup name is taken: nothing changes.
-  EXPECT_FALSE(ReplaceFileContents(path, "again", 5, {std::nullopt, dir.file("photo.bak")}));
+  EXPECT_FALSE(ReplaceFileContents(path, "again", 5, withBackup(dir.file("photo.bak"))));
   EXPECT_EQ(ReadAll(path), "stamped");
   EXPECT_EQ(ReadAll(dir.file("photo.bak")), "original");
   EXPECT_EQ(entriesIn(dir.path()), 2);
@@ -101,8 +109,114 @@ TEST(AFileReplacement, NeverReplacesAWriteProtectedFileEvenForRoot) {
   TempDir dir;
   const std::string path = dir.write("photo.jpg", "original");
   ::chmod(path.c_str(), 0444);
-  EXPECT_FALSE(ReplaceFileContents(path, "new", 3, {std::nullopt, dir.file("photo.bak")}));
+  EXPECT_FALSE(ReplaceFileContents(path, "new", 3, withBackup(dir.file("photo.bak"))));
   EXPECT_EQ(ReadAll(path), "original");
+  EXPECT_EQ(entriesIn(dir.path()), 1);
+}
+
+// What another program can do to a photo between its read and the save.
+struct MeanwhileCase {
+  const char* name;
+  std::function<void(const std::string& path)> act;
+  const char* says;
+};
+void PrintTo(const MeanwhileCase& c, std::ostream* os) { *os << c.name; }
+
+class AFileChangedSinceItWasRead : public ::testing::TestWithParam<MeanwhileCase> {};
+
+TEST_P(AFileChangedSinceItWasRead, IsNeverReplaced) {
+  TempDir dir;
+  const std::string path = dir.write("photo.jpg", "as read");
+  ReplaceOptions options = withBackup(dir.file("photo.bak"));
+  options.unchangedSince = SnapshotOfPath(path);
+  ASSERT_TRUE(options.unchangedSince);
+  GetParam().act(path);
+  const std::string before = ReadAll(path);
+  const int entries = entriesIn(dir.path());
+  const WriteResult result = ReplaceFileContents(path, "stamped", 7, options);
+  ASSERT_FALSE(result);
+  EXPECT_TRUE(result.changedSinceRead);
+  EXPECT_EQ(result.reason, path + " was changed by another program since it was read: " + GetParam().says);
+  EXPECT_EQ(ReadAll(path), before);
+  EXPECT_EQ(entriesIn(dir.path()), entries);  // no backup, nothing stray
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, AFileChangedSinceItWasRead,
+                         ::testing::Values(MeanwhileCase{"WrittenTo",
+                                                         [](const std::string& p) {
+                                                           test::TempDir::Overwrite(p, "edited elsewhere");
+                                                         },
+                                                         "it was written to since it was read (its size changed)"},
+                                           MeanwhileCase{"ReplacedByAnotherFile",
+                                                         [](const std::string& p) {
+                                                           test::TempDir::Overwrite(p + ".new", "saved elsewhere");
+                                                           std::filesystem::rename(p + ".new", p);
+                                                         },
+                                                         "another file has taken its place"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AFileReplacement, OverTheFileAsItWasReadSucceedsAndSaysWhatItWrote) {
+  TempDir dir;
+  const std::string path = dir.write("photo.jpg", "as read");
+  ReplaceOptions options;
+  options.unchangedSince = SnapshotOfPath(path);
+  const WriteResult result = ReplaceFileContents(path, "stamped", 7, options);
+  ASSERT_TRUE(result) << result.reason;
+  EXPECT_EQ(ReadAll(path), "stamped");
+  ASSERT_TRUE(result.written);
+  EXPECT_EQ(*result.written, *SnapshotOfPath(path));
+}
+
+// The replaced file's owner, group, mode, extended attributes and ACL go to
+// the new file (root gives files away; another user is refused below).
+TEST(AFileReplacement, GivesTheNewFileWhatTheOldOneWasBesidesItsBytes) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give files other owners";
+  TempDir dir;
+  const std::string path = dir.write("photo.jpg", "original");
+  ASSERT_EQ(::chown(path.c_str(), 1234, 2345), 0);
+  ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+  ASSERT_EQ(::setxattr(path.c_str(), "user.xdg.tags", "holiday", 7, 0), 0);
+  // The owner reads and writes, the user 1111 nothing, the group reads.
+  const uint8_t acl[] = {2, 0,    0,    0,    1,    0,    6,    0, 0xFF, 0xFF, 0xFF, 0xFF, 2,    0,    0,
+                         0, 0x57, 4,    0,    0,    4,    0,    4, 0,    0xFF, 0xFF, 0xFF, 0xFF, 0x10, 0,
+                         4, 0,    0xFF, 0xFF, 0xFF, 0xFF, 0x20, 0, 0,    0,    0xFF, 0xFF, 0xFF, 0xFF};
+  ASSERT_EQ(::setxattr(path.c_str(), "system.posix_acl_access", acl, sizeof acl, 0), 0);
+  char before[256];
+  const ssize_t aclSize = ::getxattr(path.c_str(), "system.posix_acl_access", before, sizeof before);
+  const WriteResult result = ReplaceFileContents(path, "stamped", 7);
+  ASSERT_TRUE(result) << result.reason;
+  EXPECT_TRUE(result.notCarried.empty());
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 1234u);
+  EXPECT_EQ(st.st_gid, 2345u);
+  char tags[32] = {};
+  EXPECT_EQ(::getxattr(path.c_str(), "user.xdg.tags", tags, sizeof tags), 7);
+  EXPECT_STREQ(tags, "holiday");
+  char after[256];
+  ASSERT_EQ(::getxattr(path.c_str(), "system.posix_acl_access", after, sizeof after), aclSize);
+  EXPECT_EQ(std::string(after, static_cast<std::size_t>(aclSize)),
+            std::string(before, static_cast<std::size_t>(aclSize)));
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(ReadAll(path), "stamped");
+}
+
+// A user's real permission decides, not the mode's owner bit: another
+// user's photo in a folder everyone may change is left alone.
+TEST(AFileReplacement, LeavesAPhotoTheUserMayNotWrite) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  TempDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+  const std::string path = dir.write("photo.jpg", "theirs");
+  ASSERT_EQ(::chown(path.c_str(), 2222, 2222), 0);
+  ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+  const std::string answer = test::RunInChild([&] {
+    if (!test::BecomeUser(1111, 1111)) return std::string("no user");
+    const WriteResult result = ReplaceFileContents(path, "mine", 4, withBackup(dir.file("photo.bak")));
+    return result ? std::string("replaced") : result.reason;
+  });
+  EXPECT_EQ(answer, path + " cannot be replaced: you have no permission to write it");
+  EXPECT_EQ(ReadAll(path), "theirs");
   EXPECT_EQ(entriesIn(dir.path()), 1);
 }
 
@@ -138,7 +252,7 @@ TEST_P(AFailingReplacement, SaysWhyAndKeepsTheOldFile) {
   {
     std::optional<ScopedWriteFailure> fault;
     if (GetParam().injectedError) fault.emplace(GetParam().injectedError);
-    result = ReplaceFileContents(path, "new", 3, {std::nullopt, dir.file("photo.bak")});
+    result = ReplaceFileContents(path, "new", 3, withBackup(dir.file("photo.bak")));
   }
   ASSERT_FALSE(result);
   EXPECT_EQ(result.reason.rfind(GetParam().reasonStart, 0), 0u) << result.reason;
@@ -167,7 +281,7 @@ INSTANTIATE_TEST_SUITE_P(
                                            ::chmod(p.c_str(), 0444);
                                            return p;
                                          },
-                                         0, "/", "photo.jpg is write-protected"}),
+                                         0, "/", "photo.jpg cannot be replaced: it is write-protected"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A folder its user may not write in, as an unprivileged user sees it (the

@@ -136,7 +136,7 @@ TEST(ALosslessRestamp, RefusesQuantisationTablesAnEncoderCannotUse) {
   const JpegLayout layout = ReadJpegLayout(source);
   EXPECT_TRUE(layout.ycbcr);
   EXPECT_FALSE(layout.tablesUsable);
-  EXPECT_THROW(RestampRegion(source, AlignToMcus({0, 0, 8, 4}, layout), [](Bitmap&) {}), JpegError);
+  EXPECT_THROW(RestampRegion(source, AlignToMcus({0, 0, 8, 4}, layout), [](Bitmap&) {}), JpegTablesError);
 }
 
 TEST(ALosslessRestamp, RefusesATableMadeUnusableBetweenScans) {
@@ -147,7 +147,21 @@ TEST(ALosslessRestamp, RefusesATableMadeUnusableBetweenScans) {
   const JpegLayout layout = ReadJpegLayout(source);
   ASSERT_TRUE(layout.ycbcr);
   ASSERT_TRUE(layout.tablesUsable);
-  EXPECT_THROW(RestampRegion(source, AlignToMcus({0, 0, 16, 16}, layout), [](Bitmap&) {}), JpegError);
+  EXPECT_THROW(RestampRegion(source, AlignToMcus({0, 0, 16, 16}, layout), [](Bitmap&) {}), JpegTablesError);
+}
+
+TEST(ALosslessRestamp, RefusesDamagedScanDataAsDamageNotAsTables) {
+  const std::string bytes = ReadAll(std::string(TEMPOINK_TEST_DATA) + "/damaged/bad-huffman-code.jpg");
+  const std::vector<uint8_t> source(bytes.begin(), bytes.end());
+  const JpegLayout layout = ReadJpegLayout(source);
+  ASSERT_TRUE(layout.tablesUsable);
+  try {
+    RestampRegion(source, AlignToMcus({0, 0, 16, 16}, layout), [](Bitmap&) {});
+    ADD_FAILURE() << "damaged scan data was read";
+  } catch (const JpegTablesError&) {
+    ADD_FAILURE() << "blamed on the tables";
+  } catch (const JpegError&) {
+  }
 }
 
 TEST(AnMcuAlignment, GrowsToWholeMcusAndStaysInThePicture) {

@@ -3,6 +3,7 @@
 // grows as values are put at offsets, a TIFF/Exif builder in both byte
 // orders, and the JFIF opening that the maker layouts sit behind.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -158,6 +159,76 @@ inline std::vector<uint8_t> ExifJpeg(const std::vector<uint8_t>& tiff, bool jfif
   const std::size_t end = at + 10 + tiff.size();
   b.u8(end, 0xFF).u8(end + 1, 0xD9);
   return b.data();
+}
+
+// A marker segment: FF, marker, length (counting itself), payload.
+inline std::vector<uint8_t> MarkerSegment(uint8_t marker, const std::string& payload) {
+  std::vector<uint8_t> s(payload.size() + 4);
+  s[0] = 0xFF, s[1] = marker;
+  s[2] = static_cast<uint8_t>((payload.size() + 2) >> 8), s[3] = static_cast<uint8_t>((payload.size() + 2) & 0xFF);
+  std::copy(payload.begin(), payload.end(), s.begin() + 4);
+  return s;
+}
+
+// An APP1 "Exif" segment around a TIFF structure.
+inline std::vector<uint8_t> ExifSegmentOf(const std::vector<uint8_t>& tiff) {
+  return MarkerSegment(0xE1, std::string("Exif\0\0", 6) + std::string(tiff.begin(), tiff.end()));
+}
+
+// SOI, the segments, then a scan of two bytes and EOI.
+inline std::vector<uint8_t> JpegOfSegments(const std::vector<std::vector<uint8_t>>& segments) {
+  std::vector<uint8_t> out = {0xFF, 0xD8};
+  for (const auto& s : segments) out.insert(out.end(), s.begin(), s.end());
+  const std::vector<uint8_t> tail = {0xFF, 0xDA, 0x00, 0x02, 0x12, 0x34, 0xFF, 0xD9};
+  out.insert(out.end(), tail.begin(), tail.end());
+  return out;
+}
+
+// Where the parts of ThumbnailExifTiff lie (TIFF offsets).
+struct ThumbnailExifLayout {
+  std::size_t ifd0 = 8, exifIfd = 0, ifd1 = 0, thumbnail = 0, thumbnailLength = 0;
+};
+
+// The TIFF structure of an Exif segment: IFD0 (ImageWidth 64, ImageLength
+// 48, Orientation 6, the Exif IFD), the Exif IFD (PixelXDimension 64 a
+// SHORT, PixelYDimension 48 a LONG), IFD1 (a JPEG thumbnail), then the
+// thumbnail at the end or, with `trailing` bytes, before a maker block of
+// that size.
+inline std::vector<uint8_t> ThumbnailExifTiff(bool bigEndian, const std::vector<uint8_t>& thumb, std::size_t trailing,
+                                              ThumbnailExifLayout* layout = nullptr) {
+  Bytes t(bigEndian);
+  ThumbnailExifLayout l;
+  t.text(0, bigEndian ? "MM" : "II").u16(2, 42).u32(4, 8);
+  l.exifIfd = 8 + 2 + 4 * 12 + 4;
+  l.ifd1 = l.exifIfd + 2 + 2 * 12 + 4;
+  l.thumbnail = l.ifd1 + 2 + 3 * 12 + 4;
+  l.thumbnailLength = thumb.size();
+  auto entry = [&](std::size_t at, uint16_t tag, uint16_t type, uint32_t value) {
+    t.u16(at, tag).u16(at + 2, type).u32(at + 4, 1);
+    if (type == 3)
+      t.u16(at + 8, static_cast<uint16_t>(value)).u16(at + 10, 0);
+    else
+      t.u32(at + 8, value);
+  };
+  t.u16(8, 4);
+  entry(10, 0x0100, 3, 64);
+  entry(22, 0x0101, 3, 48);
+  entry(34, 0x0112, 3, 6);
+  entry(46, 0x8769, 4, static_cast<uint32_t>(l.exifIfd));
+  t.u32(58, static_cast<uint32_t>(l.ifd1));
+  t.u16(l.exifIfd, 2);
+  entry(l.exifIfd + 2, 0xA002, 3, 64);
+  entry(l.exifIfd + 14, 0xA003, 4, 48);
+  t.u32(l.exifIfd + 26, 0);
+  t.u16(l.ifd1, 3);
+  entry(l.ifd1 + 2, 0x0103, 3, 6);
+  entry(l.ifd1 + 14, 0x0201, 4, static_cast<uint32_t>(l.thumbnail));
+  entry(l.ifd1 + 26, 0x0202, 4, static_cast<uint32_t>(thumb.size()));
+  t.u32(l.ifd1 + 38, 0);
+  for (std::size_t i = 0; i < thumb.size(); ++i) t.u8(l.thumbnail + i, thumb[i]);
+  for (std::size_t i = 0; i < trailing; ++i) t.u8(l.thumbnail + thumb.size() + i, static_cast<uint8_t>(i * 7));
+  if (layout) *layout = l;
+  return t.data();
 }
 
 }  // namespace tempoink::test

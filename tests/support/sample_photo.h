@@ -1,19 +1,14 @@
 #pragma once
-// The bytes of a sample photo kept in the tree, and a bare Exif JPEG head
-// around a TIFF block.
+// A bare Exif JPEG head around a TIFF block; the bytes of the sample photos
+// and fixtures come from tests/support/test_files.h.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "tests/support/temp_dir.h"
+#include "tests/support/test_files.h"
 
 namespace tempoink::test {
-
-inline std::vector<uint8_t> SamplePhoto(const std::string& name) {
-  const std::string bytes = ReadAll(std::string(TEMPOINK_SAMPLE_PHOTOS) + "/" + name);
-  return {bytes.begin(), bytes.end()};
-}
 
 // SOI and an APP1 Exif segment around the TIFF block, nothing after it: the
 // head a kept Exif header is.

@@ -35,6 +35,10 @@ class TempDir {
   std::string write(const std::string& name, const std::vector<uint8_t>& bytes) const {
     return write(name, std::string(bytes.begin(), bytes.end()));
   }
+  // Writes over the file at path in place (as an editor that keeps the file does).
+  static void Overwrite(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+  }
 
  private:
   std::filesystem::path m_path;
