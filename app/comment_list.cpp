@@ -1,5 +1,7 @@
 #include "app/comment_list.h"
 
+#include "platform/text_encoding.h"
+
 namespace tempoink {
 
 std::string CommentList::CommentAt(int position) const {
@@ -25,8 +27,8 @@ void CommentList::ClearComments() {
 
 void CommentList::LoadText(const std::string& bytes) {
   ClearComments();
-  // A zero byte ends the text.
-  const std::string text = bytes.substr(0, bytes.find('\0'));
+  // A zero byte ends the text (no character of either encoding holds one).
+  const std::string text = DecodeTextFile(std::string_view(bytes).substr(0, bytes.find('\0'))).text;
   std::vector<std::string> lines;
   std::string line;
   bool open = false;  // a line has started that no break has ended yet
@@ -50,7 +52,7 @@ void CommentList::LoadText(const std::string& bytes) {
 std::string CommentList::SaveText() const {
   std::string out;
   for (const std::string& c : m_comments) out += c + "\r\n";
-  return out;
+  return EncodeTextFile(out);
 }
 
 }  // namespace tempoink

@@ -1,6 +1,8 @@
 #pragma once
-// The comment list's content: one comment a row, paired by position with the
-// folder list; and its text file (one CP932 line a row, CR LF after each).
+// The comment list's content: one comment a row (UTF-8), paired by position
+// with the folder list; and its text file, one line a row with CR LF after
+// each, in code page 932 or, when a comment holds a character code page 932
+// cannot write, UTF-8 behind a byte-order mark (platform/text_encoding.h).
 
 #include <cstdint>
 #include <string>
@@ -31,9 +33,10 @@ class CommentList {
   // The comment of the row at the photo's position; empty when it has none.
   std::string CommentAt(int position) const;
 
-  // Puts the file's lines into the rows (after emptying every comment).
+  // Puts the file's lines into the rows (after emptying every comment). A
+  // byte that is no character of the file's encoding becomes U+FFFD.
   void LoadText(const std::string& bytes);
-  // One line a row, each followed by CR LF.
+  // The file's bytes: one line a row, each followed by CR LF.
   std::string SaveText() const;
 
  private:

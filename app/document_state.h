@@ -24,9 +24,9 @@ struct DocumentState {
   bool Loaded = false;
   std::string FileName;  // the last path decoded successfully
   bool Stamped = false;  // WorkBitmap carries a stamp not yet saved
-  // The stamp's date and time, its text (single-byte), and what the status
-  // bar shows with it: where the date came from, and the shooting
-  // information line (CP932). Made again whenever the stamp text is.
+  // The stamp's date and time, its text, and what the status bar shows
+  // with it: where the date came from, and the shooting information line
+  // (all UTF-8). Made again whenever the stamp text is.
   TDateTime StampDate = 0;
   std::string StampText;
   std::string StampLabel;

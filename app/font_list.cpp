@@ -45,4 +45,6 @@ std::vector<FontEntry> MakeFontList(const std::vector<InstalledFace>& faces) {
   return out;
 }
 
+std::string FaceBoxText(const std::string& name, bool installed) { return installed ? name : name + " (なし)"; }
+
 }  // namespace tempoink

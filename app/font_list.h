@@ -24,4 +24,8 @@ struct FontEntry {
 
 std::vector<FontEntry> MakeFontList(const std::vector<InstalledFace>& faces);
 
+// What the face box shows for a face it does not list: the name, and
+// " (なし)" after it when no face of that name is installed.
+std::string FaceBoxText(const std::string& name, bool installed);
+
 }  // namespace tempoink

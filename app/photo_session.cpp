@@ -5,7 +5,6 @@
 #include "output/rotation.h"
 #include "photoinfo/read_dsc_info.h"
 #include "platform/path_text.h"
-#include "platform/sjis.h"
 
 namespace tempoink {
 
@@ -171,7 +170,7 @@ void PhotoSession::AskSaveStamped() {
 void PhotoSession::showStampText() {
   m_view.SetStatusPanel(0, m_doc.StampLabel);
   m_view.SetStatusPanel(7, m_doc.Loaded ? m_doc.CurrentDscData.KindText : std::string());
-  m_view.SetStatusPanel(9, SjisToUtf8(m_doc.ShootingInfoText));
+  m_view.SetStatusPanel(9, m_doc.ShootingInfoText);
   m_view.SetStatusPanel(1, m_doc.StampText);
 }
 

@@ -50,7 +50,7 @@ class PhotoSession {
   const std::string& DialogFolder() const { return m_dialogFolder; }
   // The cursor's place in the folder list (-1: not listed).
   int CursorPosition() const;
-  // The comment the stamp would carry now (CP932), by the comment choice.
+  // The comment the stamp would carry now (UTF-8), by the comment choice.
   std::string CurrentComment() const;
   // The save dialog as saving under a name and the folder batch open it.
   int SaveDialogFilterIndex() const;

@@ -7,6 +7,7 @@
 #include "output/rotation.h"
 #include "photoinfo/shooting_info.h"
 #include "stamp/stamp_draw.h"
+#include "stamp/stamp_face.h"
 #include "stamp/stamp_text.h"
 
 namespace tempoink {
@@ -61,18 +62,34 @@ std::string ChooseComment(CommentChoice choice, const std::string& common, const
   }
 }
 
-bool CommentsFitFont(const AppSettings& s, const CommentList& list) {
-  bool fit = true;
-  if (s.CommentSelect == CommentChoice::Common) fit = CanShowComment(s.CommentComMessage, s.Font.Charset);
-  if (s.CommentSelect == CommentChoice::List)
-    for (const std::string& c : list.Comments()) fit = fit && CanShowComment(c, s.Font.Charset);
-  return fit;
-}
-
-Result<StampComment> PrepareComment(std::string comment, int charset) {
-  if (!CanShowComment(comment, charset))
+std::optional<Failure> CommentFontFailure(const std::string& comment, const StampFont& drawn) {
+  if (!CanShowComment(comment, drawn.Charset))
     return Failure{FailureKind::CommentFont, msg::kCommentFont,
                    "the stamp font cannot draw the comment (it has Japanese characters; choose a Japanese font)"};
+  const std::string missing = MissingGlyphs(drawn, comment);
+  if (!missing.empty())
+    return Failure{FailureKind::CommentFont, msg::kCommentFont,
+                   "the stamp font \"" + drawn.Name + "\" has no glyph for \"" + missing + "\" in the comment"};
+  return std::nullopt;
+}
+
+std::optional<Failure> CommentsFontFailure(const AppSettings& s, const CommentList& list) {
+  const StampFont drawn = DrawnStampFont(s.Font);
+  if (s.CommentSelect == CommentChoice::Common) return CommentFontFailure(s.CommentComMessage, drawn);
+  if (s.CommentSelect == CommentChoice::List) {
+    // Every character the list's comments hold, checked once.
+    std::string all;
+    for (const std::string& c : list.Comments()) {
+      if (!CanShowComment(c, drawn.Charset)) return CommentFontFailure(c, drawn);
+      all += c;
+    }
+    return CommentFontFailure(all, drawn);
+  }
+  return std::nullopt;
+}
+
+Result<StampComment> PrepareComment(std::string comment, const StampFont& drawn) {
+  if (std::optional<Failure> refused = CommentFontFailure(comment, drawn)) return *refused;
   StampComment prepared;
   prepared.turn = TakeRotationCommand(comment);
   prepared.text = std::move(comment);
@@ -117,10 +134,10 @@ bool ThrowStampAway(DocumentState& doc, bool keepSourceCopy) {
 }
 
 StampPlan PlanStamp(const DocumentState& doc, const AppSettings& s, const std::string& comment) {
-  StampFont font = s.Font;
+  StampFont font = DrawnStampFont(s.Font);
   if (s.FontSizeSelect == 1) font.SetCharHeight(doc.ServiceFontHeight);
-  std::string line = ComposeStampLine(doc.StampText, s.BasicInfoSfz == 1, doc.ShootingInfoText, font.Charset, comment,
-                                      s.DateTimePosition);
+  std::string line =
+      ComposeStampLine(doc.StampText, s.BasicInfoSfz == 1, doc.ShootingInfoText, comment, s.DateTimePosition);
   const TextExtent zero = MeasureText(font, "0");
   if (font.Style & kStyleItalic) line += ItalicPadding(zero.width, MeasureText(font, " ").width);
   const int h0 = zero.height;
@@ -139,6 +156,11 @@ StampPlan PlanStamp(const DocumentState& doc, const AppSettings& s, const std::s
   plan.style.emboss = s.FontEmboss;
   plan.style.palette = s.Palette;
   return plan;
+}
+
+void KeepStampSize(StampFont& chosen, const StampFont& drawn) {
+  chosen.Size = drawn.Size;
+  chosen.Height = drawn.Height;
 }
 
 void ApplyStamp(DocumentState& doc, StampPlan plan) {

@@ -4,6 +4,7 @@
 // comment, a turn the comment asks for, the stamp's place and its drawing.
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "app/choices.h"
@@ -33,18 +34,24 @@ void MakeStampText(DocumentState& doc, const AppSettings& settings, const StampM
 // text, or the comment list's row at the photo's position (-1: not listed).
 std::string ChooseComment(CommentChoice choice, const std::string& common, const CommentList& list, int position);
 
-// True when the font's character set can draw every comment the choice can
-// give (the folder batch checks them all before it starts).
-bool CommentsFitFont(const AppSettings& settings, const CommentList& list);
+// Why the font the stamp is drawn in (DrawnStampFont of the settings'
+// font) cannot draw the UTF-8 comment: its character set refuses Japanese
+// text, or its face lacks glyphs (the detail names them). Nothing when it
+// can.
+std::optional<Failure> CommentFontFailure(const std::string& comment, const StampFont& drawn);
 
-// A comment ready for the stamp: checked against the font, and with a turn
-// it asks for ("%R", "%L") taken off.
+// Nothing when the font can draw every comment the choice can give (the
+// folder batch checks them all before it starts), else why not.
+std::optional<Failure> CommentsFontFailure(const AppSettings& settings, const CommentList& list);
+
+// A comment ready for the stamp: checked against the font it is drawn in,
+// and with a turn it asks for ("%R", "%L") taken off.
 struct StampComment {
   std::string text;
   RotationCommand turn = RotationCommand::None;
 };
 // Fails as CommentFont when the font cannot draw the comment.
-Result<StampComment> PrepareComment(std::string comment, int charset);
+Result<StampComment> PrepareComment(std::string comment, const StampFont& drawn);
 
 // Turns the photo by 90 degrees: the decoded photo (or, without a kept copy,
 // the working one) turns and becomes the working picture again, so a stamp
@@ -59,9 +66,14 @@ bool TurnPhoto(DocumentState& doc, bool clockwise, bool keepSourceCopy,
 bool ThrowStampAway(DocumentState& doc, bool keepSourceCopy);
 
 // The stamp as it goes on the photo: the line of the stamp text, the
-// shooting information and the comment, in the font (its height set for the
-// print when the size is given that way), placed by the corner and margins.
+// shooting information and the comment, in the font it is drawn in
+// (DrawnStampFont; its height set for the print when the size is given that
+// way), placed by the corner and margins.
 StampPlan PlanStamp(const DocumentState& doc, const AppSettings& settings, const std::string& comment);
+
+// The settings' font takes the size a stamp was drawn at (a print-size
+// stamp sets it), keeping its own face, character set and style.
+void KeepStampSize(StampFont& chosen, const StampFont& drawn);
 
 // Draws the stamp on the working picture (where it has pixels), keeps it to
 // draw again at a lossless save, and marks the photo stamped.

@@ -44,7 +44,7 @@ class PhotoSession::FolderBatchView : public BatchObserver {
     PhotoSession& s = m_session;
     s.m_doc = std::move(photo);
     s.m_restampAgreed = false;
-    if (s.m_doc.Stamp) s.m_settings.Font = s.m_doc.Stamp->font;
+    if (s.m_doc.Stamp) KeepStampSize(s.m_settings.Font, s.m_doc.Stamp->font);
     s.m_view.SetCaption(std::string("Tempoink - ") + s.m_doc.FileName);
     s.showPhotoSize();
     s.m_view.SetStatusPanel(5, std::to_string(s.m_doc.SourceQuality));
@@ -81,9 +81,8 @@ class PhotoSession::FolderBatchView : public BatchObserver {
 
 PhotoSession::BatchResult PhotoSession::StampFolder() {
   // Every comment the run could stamp must fit the font.
-  if (!CommentsFitFont(m_settings, m_comments)) {
-    m_ui.MessageBox(msg::kCommentFont, msg::kTitle, MsgButtons::Ok, MsgIcon::Information,
-                    "the stamp font cannot draw every comment (they have Japanese characters; choose a Japanese font)");
+  if (const std::optional<Failure> why = CommentsFontFailure(m_settings, m_comments)) {
+    m_ui.MessageBox(msg::kCommentFont, msg::kTitle, MsgButtons::Ok, MsgIcon::Information, why->detail);
     m_view.RepaintPicture();
     BatchResult refused;
     refused.refused = true;

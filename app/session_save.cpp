@@ -1,6 +1,7 @@
 // Saving the current photo.
 #include "app/messages.h"
 #include "app/photo_session.h"
+#include "app/photo_stamp.h"
 #include "app/run_folders.h"
 #include "platform/path_text.h"
 
@@ -119,7 +120,8 @@ bool PhotoSession::StampAndSaveOver(const std::string& path) {
     show(stamped.failure());
     return false;
   }
-  m_settings.Font = stamped->font;
+  // The size the stamp was drawn at; the face stays the one chosen.
+  KeepStampSize(m_settings.Font, stamped->font);
   showPhotoSize();
   m_view.RefreshView();
   m_view.RepaintPicture();

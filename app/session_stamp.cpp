@@ -4,6 +4,7 @@
 #include "app/photo_stamp.h"
 #include "output/rotation.h"
 #include "platform/path_text.h"
+#include "stamp/stamp_face.h"
 
 namespace tempoink {
 
@@ -23,7 +24,7 @@ bool PhotoSession::StampPhoto() {
     if (!again) return false;
     m_restampAgreed = true;
   }
-  Result<StampComment> comment = PrepareComment(CurrentComment(), m_settings.Font.Charset);
+  Result<StampComment> comment = PrepareComment(CurrentComment(), DrawnStampFont(m_settings.Font));
   if (!comment) {
     show(comment.failure());
     return false;
@@ -35,7 +36,8 @@ bool PhotoSession::StampPhoto() {
   // A stamp sized for the print leaves the font at that height: the size in
   // points that follows from it is what the settings file keeps at the end
   // of the run, as the program has always remembered a print-size stamp.
-  m_settings.Font = plan.font;
+  // The face stays the one chosen, whatever face stood in for it.
+  KeepStampSize(m_settings.Font, plan.font);
   ApplyStamp(m_doc, std::move(plan));
   m_view.RefreshView();
   m_view.EndBusy();

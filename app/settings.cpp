@@ -8,21 +8,26 @@
 namespace tempoink {
 namespace {
 
-// Folders are stored in code page 932 like every text of the file. A folder
-// whose name CP932 cannot spell is stored as it is named (UTF-8), and read
-// back so when that spelling is the one that exists.
+// Folders are native names, UTF-8 on this system, kept in the file as text.
+// A name that is not UTF-8 (a disk written in code page 932) is kept as the
+// characters code page 932 reads in it, and an older file may hold a name's
+// own bytes; whichever spelling names an existing folder is taken.
 std::string readFolder(const IniFile& ini, const char* key, const std::string& def) {
-  const std::string raw = ini.ReadString("File", key, def);
-  if (raw == def) return def;
-  const std::string converted = SjisToUtf8(raw);
-  if (!IsFolder(converted) && IsFolder(raw)) return raw;
-  return converted;
+  const std::string text = ini.ReadString("File", key, def);
+  if (text == def || IsFolder(text)) return text;
+  bool lossless = true;
+  const std::string sjis = Utf8ToSjis(text, &lossless);
+  if (lossless && IsFolder(sjis)) return sjis;
+  const std::string stored = ini.ReadStoredBytes("File", key, def);
+  if (IsFolder(stored)) return stored;
+  return text;
 }
 
 std::string folderForFile(const std::string& folder) {
-  bool lossless = true;
-  std::string sjis = Utf8ToSjis(folder, &lossless);
-  return lossless ? sjis : folder;
+  if (IsValidUtf8(folder)) return folder;
+  bool clean = true;
+  const std::string text = SjisToUtf8(folder, &clean);
+  return clean ? text : ToValidUtf8(folder);
 }
 
 }  // namespace
@@ -59,13 +64,13 @@ constexpr int32_t kMaxWindowCoordinate = 32767;
 // The shift and zone texts: a valid value in its plain form, any other as
 // written (UTF-8), so that it is refused with its reason where it is used.
 std::string readShift(const IniFile& ini) {
-  const std::string text = SjisToUtf8(ini.ReadString("DateTime", "Shift", ""));
+  const std::string text = ini.ReadString("DateTime", "Shift", "");
   const ClockShiftParse shift = ParseClockShift(text);
   return shift.seconds ? FormatClockShift(*shift.seconds) : text;
 }
 
 std::string readZone(const IniFile& ini) {
-  const std::string text = SjisToUtf8(ini.ReadString("DateTime", "Zone", ""));
+  const std::string text = ini.ReadString("DateTime", "Zone", "");
   const ZoneParse zone = ParseZone(text);
   if (zone.minutes) return FormatZone(*zone.minutes);
   return zone.reason.empty() ? std::string() : text;
@@ -95,7 +100,9 @@ AppSettings ReadSettings(const IniFile& ini, const std::string& programFolder, S
   s.Palette.colors[kSlotCustom1] = s.FontCustom1;
   s.FontCustom2 = static_cast<ColorRef>(integer("Font", "Custom2", 0, 0xFFFFFF, 15708111));
   s.Palette.colors[kSlotCustom2] = s.FontCustom2;
-  s.FontSizeSelect = ClampChoice(ini.ReadInteger("Font", "SizeSelect", 0), 1);
+  // A stamp sized for the print by default: a few points are a few dots on
+  // today's photos.
+  s.FontSizeSelect = ClampChoice(ini.ReadInteger("Font", "SizeSelect", 1), 1);
   s.FontServiceSize = integer("Font", "ServiceSize", 1, kMaxServiceSize, 8);
   s.FontColor = ClampTextColorSlot(ini.ReadInteger("Font", "FontColor", kSlotWhite));
   s.Font.Color = s.Palette[s.FontColor];
@@ -132,8 +139,7 @@ AppSettings ReadSettings(const IniFile& ini, const std::string& programFolder, S
   s.DateTimeTbMm = clamped(ini.ReadInteger("DateTime", "TB_mm", 10), 0, 50);
   s.BasicInfoSfz = ClampChoice(ini.ReadInteger("BasicInfo", "SFZ", 0), 1);
   s.CommentSelect = ChoiceAt<CommentChoice>(ClampChoice(ini.ReadInteger("Comment", "Select", 0), 2));
-  // The reader stops at 2047 bytes: never inside a double-byte character.
-  s.CommentComMessage = CutAtSjisCharacter(ini.ReadString("Comment", "ComMessage", ""));
+  s.CommentComMessage = ini.ReadString("Comment", "ComMessage", "");
   s.CommentFields = ini.ReadBool("Comment", "Fields", false);
   s.PhotoOrientation = ini.ReadBool("Photo", "Orientation", true);
   s.PhotoKeepMetadata = ini.ReadBool("Photo", "KeepMetadata", true);
@@ -195,10 +201,10 @@ void WriteSettings(IniFile& ini, const AppSettings& s) {
   ini.WriteBool("Photo", "Orientation", s.PhotoOrientation);
   ini.WriteBool("Photo", "KeepMetadata", s.PhotoKeepMetadata);
   ini.WriteBool("JPEG", "Lossless", s.JpegLossless);
-  ini.WriteString("DateTime", "Shift", Utf8ToSjis(s.DateTimeShift));
+  ini.WriteString("DateTime", "Shift", s.DateTimeShift);
   ini.WriteBool("DateTime", "ShiftExif", s.DateTimeShiftExif);
   ini.WriteBool("DateTime", "NameDate", s.DateTimeNameDate);
-  ini.WriteString("DateTime", "Zone", Utf8ToSjis(s.DateTimeZone));
+  ini.WriteString("DateTime", "Zone", s.DateTimeZone);
 }
 
 PairListSize ReadPairListSize(const IniFile& ini) {

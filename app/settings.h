@@ -1,7 +1,8 @@
 #pragma once
 // Every value that survives from one run to the next, and the INI file
 // ("Tempoink.ini" beside the program) that holds them. The file keeps the
-// choices as integers; here they are the enums of app/choices.h.
+// choices as integers; here they are the enums of app/choices.h. Texts are
+// UTF-8 (the file's own encoding is platform/ini_file.h's business).
 
 #include <cstdint>
 #include <string>
@@ -31,7 +32,7 @@ struct AppSettings {
   StampFont Font;
   ColorRef FontCustom1 = 6262783;
   ColorRef FontCustom2 = 15708111;
-  int32_t FontSizeSelect = 0;
+  int32_t FontSizeSelect = 1;   // 0 Font.Size in points, 1 Font.ServiceSize on a print
   int32_t FontServiceSize = 8;  // half millimetres
   int32_t FontColor = kSlotWhite;
   int32_t FontBackGroundColor = kSlotNone;
@@ -69,7 +70,7 @@ struct AppSettings {
   int32_t DateTimeTbMm = 10;
   int32_t BasicInfoSfz = 0;
   CommentChoice CommentSelect = CommentChoice::None;
-  std::string CommentComMessage;  // CP932 bytes
+  std::string CommentComMessage;  // UTF-8
   // [Comment] Fields: "{file}", "{n}", "{date:%Y}" ... in a comment are
   // replaced photo by photo.
   bool CommentFields = false;

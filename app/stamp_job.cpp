@@ -2,6 +2,7 @@
 
 #include "app/messages.h"
 #include "platform/path_text.h"
+#include "stamp/stamp_face.h"
 
 namespace tempoink {
 
@@ -27,7 +28,7 @@ Result<DocumentState> StampJob::Load(const std::string& path) const {
 Result<StampPlan> StampJob::Stamp(DocumentState& doc, int listPosition, std::vector<Failure>& notices) const {
   const AppSettings& s = Settings();
   Result<StampComment> comment = PrepareComment(
-      ChooseComment(s.CommentSelect, s.CommentComMessage, *m_context.comments, listPosition), s.Font.Charset);
+      ChooseComment(s.CommentSelect, s.CommentComMessage, *m_context.comments, listPosition), DrawnStampFont(s.Font));
   if (!comment) return comment.failure();
   if (comment->turn != RotationCommand::None &&
       !TurnPhoto(doc, comment->turn == RotationCommand::Right, m_context.pixels.keepSourceCopy))

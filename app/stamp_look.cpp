@@ -1,7 +1,5 @@
 #include "app/stamp_look.h"
 
-#include "platform/sjis.h"
-
 namespace tempoink {
 
 StampStyle StampStyleFor(const AppSettings& s) {
@@ -19,12 +17,8 @@ StampTextLook StampTextLookFor(const AppSettings& s) {
   return {s.FontStyle2Page == StampLook::Film, s.FontFilmDateOrder};
 }
 
-PreparedComment CommentForStamp(const std::string& sjisComment, const AppSettings& s,
-                                const CommentFieldValues& values) {
-  if (!s.CommentFields) return PrepareComment(sjisComment, false, values);
-  PreparedComment prepared = PrepareComment(SjisToUtf8(sjisComment), true, values);
-  prepared.text = CommentToStampBytes(prepared.text, s.Font.Charset);
-  return prepared;
+PreparedComment CommentForStamp(const std::string& comment, const AppSettings& s, const CommentFieldValues& values) {
+  return PrepareComment(comment, s.CommentFields, values);
 }
 
 }  // namespace tempoink

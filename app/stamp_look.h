@@ -19,12 +19,10 @@ StampStyle StampStyleFor(const AppSettings& s);
 StampTextLook StampTextLookFor(const AppSettings& s);
 
 // The comment of one photo made ready for the stamp, from the comment as
-// the settings and the comment list keep it (code page 932): its rotation
-// command taken off, then with Comment.Fields its fields expanded, and
-// the text as the stamp font draws it (CP932, a Western degree sign for a
-// font without the Japanese character set). Without fields the bytes stay
-// as they are. The font check (CanShowComment) comes after this, the turn
-// after the check.
-PreparedComment CommentForStamp(const std::string& sjisComment, const AppSettings& s, const CommentFieldValues& values);
+// the settings and the comment list keep it (UTF-8): its rotation command
+// taken off, then with Comment.Fields its fields expanded. The font checks
+// (CanShowComment, the face's own glyphs) come after this, the turn after
+// the checks.
+PreparedComment CommentForStamp(const std::string& comment, const AppSettings& s, const CommentFieldValues& values);
 
 }  // namespace tempoink

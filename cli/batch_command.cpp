@@ -104,8 +104,8 @@ int BatchCommand::Run(const QCommandLineParser& parser, const std::vector<std::s
   // The comment list of a run without a window: a row a photo, no comments.
   auto comments = std::make_shared<CommentList>();
   comments->Reset(listing.Items());
-  if (!CommentsFitFont(*settings, *comments)) {
-    err << "tempoink-cli batch: nothing stamped: the font cannot show the comment\n";
+  if (const std::optional<Failure> refused = CommentsFontFailure(*settings, *comments)) {
+    err << "tempoink-cli batch: nothing stamped: the font cannot show the comment (" << refused->detail << ")\n";
     return 1;
   }
   const BatchPlan plan = PlanFolderBatch(source, listing, destination);

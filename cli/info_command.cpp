@@ -65,10 +65,10 @@ InfoLine InfoJsonLine(const std::string& file, bool decode) {
     line << ",\"kind\":" << static_cast<int>(d.Kind) << ",\"kindText\":" << JsonString(d.KindText)
          << ",\"shotDate\":" << date << ",\"shotDateText\":" << JsonString(FormatDateTime(d.ShotDate))
          << ",\"shutterUs\":" << d.ShutterUs << ",\"fNumberX10\":" << d.FNumberX10 << ",\"focalX10\":" << d.FocalX10
-         << ",\"flash\":" << d.Flash << ",\"iso\":" << d.Iso
-         << ",\"exposureBias\":" << JsonString(SjisToUtf8(d.ExposureBias)) << ",\"quality\":" << JsonString(d.Quality)
-         << ",\"shootingInfo\":" << JsonString(SjisToUtf8(BuildShootingInfo(d))) << ",\"orientation\":" << d.Orientation
-         << ",\"iccProfile\":" << JsonString(iccDescription(file)) << decoded << "}";
+         << ",\"flash\":" << d.Flash << ",\"iso\":" << d.Iso << ",\"exposureBias\":" << JsonString(d.ExposureBias)
+         << ",\"quality\":" << JsonString(d.Quality) << ",\"shootingInfo\":" << JsonString(BuildShootingInfo(d))
+         << ",\"orientation\":" << d.Orientation << ",\"iccProfile\":" << JsonString(iccDescription(file)) << decoded
+         << "}";
   } catch (const std::exception& e) {
     return {"{" + fileFields(file) + ",\"error\":" + JsonString(e.what()) + "}", false};
   }

@@ -9,7 +9,6 @@
 #include "platform/file_identity.h"
 #include "platform/file_read.h"
 #include "platform/path_text.h"
-#include "platform/sjis.h"
 #include "platform/stop_signals.h"
 
 namespace tempoink {
@@ -51,7 +50,8 @@ std::vector<CliCommand::Option> StampCommand::Options() const {
           {QCommandLineOption("again"), "", "stamp photos stamped by Tempoink before too (File.Restamp=1)"},
           {QCommandLineOption("comment", "", "TEXT"), "TEXT", "stamp this comment on every photo"},
           {QCommandLineOption("comment-list", "", "FILE"), "FILE",
-           "stamp each photo with its line of FILE (CP932, one line a photo of its folder)"},
+           "stamp each photo with its line of FILE (CP932, or UTF-8 after a byte-order mark; one line a photo of its "
+           "folder)"},
           {QCommandLineOption({"o", "out"}, "", "DIR"), "DIR", "the folder the stamped photos go into"}};
 }
 
@@ -84,7 +84,7 @@ int StampCommand::Run(const QCommandLineParser& parser, const std::vector<std::s
   if (!settings) return 1;
   if (hasComment) {
     settings->CommentSelect = CommentChoice::Common;
-    settings->CommentComMessage = Utf8ToSjis(Value(parser, "comment"));
+    settings->CommentComMessage = Value(parser, "comment");
   }
   if (parser.isSet("comment-list")) settings->CommentSelect = CommentChoice::List;
   if (parser.isSet("lossless")) settings->JpegLossless = true;

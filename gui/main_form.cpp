@@ -23,7 +23,6 @@
 #include "gui/desktop_setup.h"
 #include "gui/icons.h"
 #include "platform/ini_file.h"
-#include "platform/sjis.h"
 
 namespace tempoink {
 namespace {
@@ -292,7 +291,7 @@ void TMainForm::buildBottomPanel(QWidget* parent) {
   connect(DatePicker, &QDateEdit::dateChanged, this, [this] { DatePickerChange(); });
   connect(TimePicker, &QTimeEdit::timeChanged, this, [this] { DatePickerChange(); });
   connect(CommentEdit, &QLineEdit::textChanged, this,
-          [this](const QString& text) { m_settings.CommentComMessage = Utf8ToSjis(text.toStdString()); });
+          [this](const QString& text) { m_settings.CommentComMessage = text.toStdString(); });
 }
 
 void TMainForm::buildStatusBar() {

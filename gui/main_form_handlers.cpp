@@ -37,7 +37,6 @@
 #include "gui/window_place.h"
 #include "platform/ini_file.h"
 #include "platform/path_text.h"
-#include "platform/sjis.h"
 #include "platform/stop_signals.h"
 #include "platform/version.h"
 
@@ -76,7 +75,7 @@ void TMainForm::FormCreate() {
   }
   checkChoice(DspTypeGroup, m_settings.DisplayType);
   checkChoice(CommentSelGroup, ChoiceIndex(m_settings.CommentSelect));
-  CommentEdit->setText(QString::fromStdString(SjisToUtf8(m_settings.CommentComMessage)));
+  CommentEdit->setText(QString::fromStdString(m_settings.CommentComMessage));
 
   UiSeam& ui = *m_env.ui;
   m_session = std::make_unique<PhotoSession>(m_settings, ui, static_cast<SessionView&>(*this), m_env.clock);
@@ -182,7 +181,7 @@ void TMainForm::readControlsIntoSettings() {
   m_settings.Position = {y(), x(), width(), height()};
   m_settings.DisplayType = DspTypeIndex();
   m_settings.CommentSelect = ChoiceAt<CommentChoice>(CommentSelIndex());
-  m_settings.CommentComMessage = Utf8ToSjis(CommentEdit->text().toStdString());
+  m_settings.CommentComMessage = CommentEdit->text().toStdString();
 }
 
 void TMainForm::FormDestroy() {

@@ -15,7 +15,7 @@
 #include "gui/backdrop.h"
 #include "gui/desktop_setup.h"
 #include "gui/margin_spin.h"
-#include "platform/sjis.h"
+#include "stamp/stamp_face.h"
 
 namespace tempoink {
 namespace {
@@ -221,11 +221,14 @@ void TOptionDlg::FormShow() {
   EditedFont = m_settings.Font;
   FontNameList->setCurrentIndex(-1);
   for (int i = 0; i < FontNameList->count(); ++i)
-    if (FontNameList->itemText(i).compare(QString::fromStdString(SjisToUtf8(EditedFont.Name)), Qt::CaseInsensitive) ==
-        0) {
+    if (FontNameList->itemText(i).compare(QString::fromStdString(EditedFont.Name), Qt::CaseInsensitive) == 0) {
       FontNameList->setCurrentIndex(i);
       break;
     }
+  // A face the list does not hold shows by its name, marked when no face
+  // of that name is installed (the stamp is then drawn in a substitute).
+  FontNameList->setPlaceholderText(
+      QString::fromStdString(FaceBoxText(EditedFont.Name, StampFaceInstalled(EditedFont.Name))));
   FontStyle->setCurrentIndex(EditedFont.Style >= 0 && EditedFont.Style <= 3 ? EditedFont.Style : -1);
   FontSizeEdit->setText(QString::number(EditedFont.Size));
   Select(Group(FontSizeSel), m_settings.FontSizeSelect);

@@ -18,9 +18,9 @@
 #include <algorithm>
 
 #include "gui/option_dlg.h"
-#include "platform/sjis.h"
 #include "stamp/film_look.h"
 #include "stamp/stamp_draw.h"
+#include "stamp/stamp_face.h"
 
 namespace tempoink {
 namespace {
@@ -292,7 +292,7 @@ void TOptionDlg::alignSizeUnits(QButtonGroup* choices, int leftLimit, int rightL
 void TOptionDlg::showEditedFont() {
   // The label shows " Tempoink  " in the edited font, as large as it is, up
   // to the free part of the page beside the style book.
-  QFont f = MakeQFont(EditedFont);
+  QFont f = MakeQFont(DrawnStampFont(EditedFont));
   // A typed size may be anything; beyond the free area nothing more shows.
   if (f.pixelSize() > kMaxLabelPixels) f.setPixelSize(kMaxLabelPixels);
   FontLabel->setFont(f);
@@ -332,7 +332,7 @@ void TOptionDlg::paintSwatch(QLabel* swatch, int slot) {
 void TOptionDlg::FontNameListChange() {
   const int i = FontNameList->currentIndex();
   if (i < 0) return;
-  EditedFont.Name = Utf8ToSjis(FontNameList->itemText(i).toStdString());
+  EditedFont.Name = FontNameList->itemText(i).toStdString();
   EditedFont.Charset = CharSetList[static_cast<std::size_t>(i)] == kShiftJisCharset ? kShiftJisCharset : 0;
   EditedFont.Height = 0;
   DrawSample();
@@ -543,7 +543,8 @@ void TOptionDlg::EmbossBarChange() {
 
 void TOptionDlg::DrawSample() {
   StampPlan plan;
-  plan.font = EditedFont;
+  // As the stamp draws it: in the face that stands in for a missing one.
+  plan.font = DrawnStampFont(EditedFont);
   plan.font.Size = kSampleSize;
   plan.font.Height = 0;
   SampleBitmap = m_backdrop;

@@ -86,7 +86,7 @@ TPairListForm::TPairListForm(Env env, QWidget* parent) : QWidget(parent, Qt::Win
   connect(ComExitBtn, &QToolButton::clicked, this, [this] { ComExitBtnClick(); });
   connect(PairGrid, &QTableWidget::cellChanged, this, [this](int row, int column) {
     if (m_filling || column != 1 || !m_env.list || row >= m_env.list->RowCount()) return;
-    m_env.list->SetComment(row, Utf8ToSjis(PairGrid->item(row, column)->text().toStdString()));
+    m_env.list->SetComment(row, PairGrid->item(row, column)->text().toStdString());
   });
   FormCreate();
   Refill();
@@ -116,7 +116,7 @@ void TPairListForm::Refill() {
   for (int row = 0; row < list.RowCount(); ++row) {
     auto* name = new QTableWidgetItem(QString::fromStdString(FileNameForDisplay(list.Name(row))));
     PairGrid->setItem(row, 0, name);
-    PairGrid->setItem(row, 1, new QTableWidgetItem(QString::fromStdString(SjisToUtf8(list.Comment(row)))));
+    PairGrid->setItem(row, 1, new QTableWidgetItem(QString::fromStdString(list.Comment(row))));
   }
   m_filling = false;
 }

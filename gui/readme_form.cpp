@@ -11,7 +11,7 @@
 
 #include "gui/desktop_setup.h"
 #include "platform/file_read.h"
-#include "platform/sjis.h"
+#include "platform/text_encoding.h"
 
 namespace tempoink {
 
@@ -111,8 +111,9 @@ void TReadMeForm::FormActivate() {
     return;
   }
   const std::string& bytes = *read;
-  // The memo shows line breaks as LF; compare in its own form.
-  QString text = QString::fromStdString(SjisToUtf8(NormaliseLineBreaks(bytes)));
+  // Code page 932, or UTF-8 after a byte-order mark. The memo shows line
+  // breaks as LF; compare in its own form.
+  QString text = QString::fromStdString(NormaliseLineBreaks(DecodeTextFile(bytes).text));
   text.replace("\r\n", "\n");
   if (text == Memo1->toPlainText()) return;
   Memo1->setPlainText(text);

@@ -16,7 +16,8 @@ namespace tempoink {
 class TReadMeForm : public QWidget {
   Q_OBJECT
  public:
-  // Shows the read-me file at readmeFile (code page 932).
+  // Shows the read-me file at readmeFile (code page 932, or UTF-8 after a
+  // byte-order mark).
   TReadMeForm(std::string readmeFile, UiSeam* ui, QWidget* parent = nullptr);
 
   void FormActivate();
@@ -41,7 +42,7 @@ class TReadMeForm : public QWidget {
   UiSeam* m_ui;
 };
 
-// The read-me's bytes (CP932) as text with every line break made CR LF.
+// The text with every line break made CR LF.
 std::string NormaliseLineBreaks(const std::string& bytes);
 
 }  // namespace tempoink

@@ -31,7 +31,7 @@ enum DscKind : uint8_t {
 inline constexpr int kDscKindCount = 15;
 extern const char* const DscKindTexts[kDscKindCount];
 
-// Texts are CP932 bytes (the "±" of "±0EV" is 0x81 0x7D).
+// Texts are UTF-8.
 struct TDscData {
   uint8_t Kind = kKindUnknown;
   TDateTime ShotDate = 0;
@@ -50,9 +50,9 @@ struct TDscData {
   bool operator==(const TDscData&) const = default;
 };
 
-// "±0EV" in code page 932.
+// "±0EV" (U+00B1).
 inline constexpr const char* kPlusMinusZeroEv =
-    "\x81\x7D"
+    "\xC2\xB1"
     "0EV";
 
 }  // namespace tempoink

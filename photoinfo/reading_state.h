@@ -58,7 +58,7 @@ std::optional<int32_t> FNumberX10FromApex(double av);  // sqrt(2)^Av * 10, round
 inline void SetIfFits(int32_t& field, std::optional<int32_t> value) {
   if (value) field = *value;
 }
-// "+0.33EV", "-1.00EV", or "±0EV" (CP932) when it rounds to zero.
+// "+0.33EV", "-1.00EV", or "±0EV" when it rounds to zero.
 std::string ExposureBiasText(double value);
 
 // Limits an IFD or CIFF directory walk to the entries that can lie in the

@@ -10,7 +10,7 @@
 namespace tempoink {
 
 // Quality mode, ISO, exposure compensation, shutter, F-number, focal length
-// or zoom, flash; each piece only when known. CP932 bytes.
+// or zoom, flash; each piece only when known. UTF-8.
 std::string BuildShootingInfo(const TDscData& d);
 
 // The pieces of that line, without the blank after each; empty when the

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <sstream>
 
 #include "platform/file_replace.h"
+#include "platform/sjis.h"
 
 namespace tempoink {
 namespace {
@@ -48,6 +50,18 @@ bool keyOf(const std::string& line, std::string& key, std::string& value) {
   key = t;
   value = trim(line.substr(eq + 1));
   return true;
+}
+
+// The bytes cut to at most `limit`, never inside a UTF-8 character.
+std::string cutUtf8(std::string bytes, std::size_t limit) {
+  if (bytes.size() <= limit) return bytes;
+  std::size_t end = limit;
+  // Back off the continuation bytes of a character the limit cuts through.
+  std::size_t back = end;
+  while (back > 0 && (static_cast<unsigned char>(bytes[back]) & 0xC0) == 0x80) --back;
+  if ((static_cast<unsigned char>(bytes[back]) & 0xC0) == 0xC0) end = back;
+  bytes.resize(end);
+  return bytes;
 }
 
 int hexDigit(char c) {
@@ -99,12 +113,17 @@ IniFile::IniFile(std::string path) : m_path(std::move(path)) {
 
 IniFile::IniFile(std::string path, const std::string& text) : m_path(std::move(path)) { parse(text); }
 
-void IniFile::parse(const std::string& text) {
+void IniFile::parse(const std::string& bytes) {
+  std::string_view text = bytes;
+  if (text.substr(0, kUtf8Bom.size()) == kUtf8Bom) {
+    m_encoding = TextEncoding::Utf8Bom;
+    text.remove_prefix(kUtf8Bom.size());
+  }
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
+    std::string line(text.substr(start, end - start));
     if (!line.empty() && line.back() == '\r') line.pop_back();
     m_lines.push_back(std::move(line));
     start = end + 1;
@@ -129,13 +148,29 @@ IniFile::Found IniFile::find(const std::string& section, const std::string& key)
   return f;
 }
 
+std::string IniFile::decode(const std::string& bytes, bool* clean) const {
+  if (m_encoding == TextEncoding::Cp932) return SjisToUtf8(bytes, clean);
+  const bool valid = IsValidUtf8(bytes);
+  if (clean) *clean = valid;
+  return valid ? bytes : ToValidUtf8(bytes);
+}
+
+std::string IniFile::ReadStoredBytes(const std::string& section, const std::string& key, const std::string& def) const {
+  Found f = find(section, key);
+  if (f.keyLine == npos) return def;
+  std::string k, v;
+  keyOf(m_lines[f.keyLine], k, v);
+  return v;
+}
+
 std::string IniFile::ReadString(const std::string& section, const std::string& key, const std::string& def) const {
   Found f = find(section, key);
   if (f.keyLine == npos) return def;
   std::string k, v;
   keyOf(m_lines[f.keyLine], k, v);
-  if (v.size() > kMaxText) v.resize(kMaxText);
-  return v;
+  if (v.size() > kMaxText)
+    v = m_encoding == TextEncoding::Cp932 ? CutAtSjisCharacter(v.substr(0, kMaxText)) : cutUtf8(v, kMaxText);
+  return decode(v);
 }
 
 int32_t IniFile::ReadInteger(const std::string& section, const std::string& key, int32_t def) const {
@@ -149,19 +184,44 @@ bool IniFile::ReadBool(const std::string& section, const std::string& key, bool 
   return ReadInteger(section, key, def ? 1 : 0) != 0;
 }
 
+void IniFile::useUtf8() {
+  if (m_encoding == TextEncoding::Utf8Bom) return;
+  for (std::string& line : m_lines) line = SjisToUtf8(line);
+  m_encoding = TextEncoding::Utf8Bom;
+}
+
+bool IniFile::holdsUncleanly(const std::string& section, const std::string& key, const std::string& value) const {
+  const Found f = find(encode(section), encode(key));
+  if (f.keyLine == npos) return false;
+  std::string k, v;
+  keyOf(m_lines[f.keyLine], k, v);
+  bool clean = true;
+  return decode(v, &clean) == value && !clean;
+}
+
+std::string IniFile::encode(const std::string& text) const {
+  return m_encoding == TextEncoding::Cp932 ? Utf8ToSjis(text) : text;
+}
+
 void IniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
-  Found f = find(section, key);
-  if (f.keyLine != npos) {
-    // Keep the key's own spelling as the file has it.
-    std::string k, v;
-    keyOf(m_lines[f.keyLine], k, v);
-    m_lines[f.keyLine] = k + "=" + value;
-  } else if (f.sectionLine != npos) {
-    m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(f.sectionEnd), key + "=" + value);
-  } else {
-    if (!m_lines.empty() && !trim(m_lines.back()).empty()) m_lines.emplace_back();
-    m_lines.push_back("[" + section + "]");
-    m_lines.push_back(key + "=" + value);
+  // A value with bytes that are no characters, written back as it was
+  // read, keeps its line as it is.
+  if (!holdsUncleanly(section, key, value)) {
+    // A text code page 932 cannot write turns the whole file into UTF-8.
+    if (m_encoding == TextEncoding::Cp932 && !(FitsCp932(section) && FitsCp932(key) && FitsCp932(value))) useUtf8();
+    const Found f = find(encode(section), encode(key));
+    if (f.keyLine != npos) {
+      // Keep the key's own spelling as the file has it.
+      std::string k, v;
+      keyOf(m_lines[f.keyLine], k, v);
+      m_lines[f.keyLine] = k + "=" + encode(value);
+    } else if (f.sectionLine != npos) {
+      m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(f.sectionEnd), encode(key + "=" + value));
+    } else {
+      if (!m_lines.empty() && !trim(m_lines.back()).empty()) m_lines.emplace_back();
+      m_lines.push_back(encode("[" + section + "]"));
+      m_lines.push_back(encode(key + "=" + value));
+    }
   }
   if (m_holding)
     m_held = true;
@@ -185,11 +245,17 @@ void IniFile::WriteBool(const std::string& section, const std::string& key, bool
   WriteString(section, key, value ? "1" : "0");
 }
 
-void IniFile::save() const {
+void IniFile::save() {
   // A file that is there but could not be read (too large, not a regular
   // file, unreadable) is never replaced by what little this object holds.
   if (!Usable()) throw IniWriteError(m_path);
-  std::string text;
+  // Back to code page 932 when every line fits it again.
+  if (m_encoding == TextEncoding::Utf8Bom &&
+      std::all_of(m_lines.begin(), m_lines.end(), [](const std::string& line) { return FitsCp932(line); })) {
+    for (std::string& line : m_lines) line = Utf8ToSjis(line);
+    m_encoding = TextEncoding::Cp932;
+  }
+  std::string text = m_encoding == TextEncoding::Utf8Bom ? std::string(kUtf8Bom) : std::string();
   for (const std::string& line : m_lines) text += line + "\r\n";
   // A write-protected settings file stays unwritten even where its folder
   // would let a replacement in (the replacement refuses it).

@@ -4,8 +4,11 @@
 // The file is kept as its lines: a read looks one key up, a write replaces or
 // adds that one key and saves the file at once, so every other line (comments,
 // unknown sections and keys, stray text) survives untouched. Section and key
-// names match without regard to ASCII letter case. Values are bytes; the
-// caller decides their code page.
+// names match without regard to ASCII letter case. Values are UTF-8 text;
+// the file is code page 932, or UTF-8 behind a byte-order mark once it holds
+// a character that code page 932 cannot write (platform/text_encoding.h).
+// Lines that no write touches keep their bytes, even bytes that are no
+// character of the file's encoding, as long as the file keeps its encoding.
 
 #include <cstdint>
 #include <stdexcept>
@@ -13,6 +16,7 @@
 #include <vector>
 
 #include "platform/file_read.h"
+#include "platform/text_encoding.h"
 
 namespace tempoink {
 
@@ -40,14 +44,22 @@ class IniFile {
   ReadProblem Problem() const { return m_problem; }
 
   // A read returns the default when the section or key is missing. Texts are
-  // cut to kMaxText bytes, as the platform's profile reader did.
+  // cut to kMaxText bytes of the file (never inside a character), as the
+  // platform's profile reader did, and come out as UTF-8: a byte that is no
+  // character of the file's encoding as U+FFFD.
   static constexpr std::size_t kMaxText = 2047;
   std::string ReadString(const std::string& section, const std::string& key, const std::string& def) const;
+  // The value's bytes as the file holds them, uncut and undecoded (a
+  // folder's name an older version stored as the disk spells it).
+  std::string ReadStoredBytes(const std::string& section, const std::string& key, const std::string& def) const;
   int32_t ReadInteger(const std::string& section, const std::string& key, int32_t def) const;
   bool ReadBool(const std::string& section, const std::string& key, bool def) const;
 
   // A write changes one key and saves the whole file; throws IniWriteError
-  // (with the file's path) when the file cannot be written.
+  // (with the file's path) when the file cannot be written. A key whose
+  // bytes are no characters keeps them when it is written back with the
+  // value it was read as. The file is saved in code page 932 when every
+  // line fits it, else as UTF-8 with the mark.
   void WriteString(const std::string& section, const std::string& key, const std::string& value);
   void WriteInteger(const std::string& section, const std::string& key, int32_t value);
   void WriteBool(const std::string& section, const std::string& key, bool value);
@@ -57,6 +69,9 @@ class IniFile {
   // would): the settings written at the end of a run land in one piece.
   void HoldWrites();
   void SaveHeldWrites();
+
+  // The encoding the file was read in, or that the writes so far need.
+  TextEncoding Encoding() const { return m_encoding; }
 
  private:
   struct Found {
@@ -68,10 +83,16 @@ class IniFile {
 
   void parse(const std::string& text);
   Found find(const std::string& section, const std::string& key) const;
-  void save() const;
+  std::string decode(const std::string& bytes, bool* clean = nullptr) const;
+  std::string encode(const std::string& text) const;
+  bool holdsUncleanly(const std::string& section, const std::string& key, const std::string& value) const;
+  void useUtf8();
+  void save();
 
   std::string m_path;
+  // The lines as the file holds them, in m_encoding.
   std::vector<std::string> m_lines;
+  TextEncoding m_encoding = TextEncoding::Cp932;
   ReadProblem m_problem = ReadProblem::None;
   bool m_holding = false;
   bool m_held = false;

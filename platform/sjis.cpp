@@ -8,8 +8,6 @@
 #include <cerrno>
 #include <stdexcept>
 
-#include "platform/codepage.h"
-
 namespace tempoink {
 namespace {
 
@@ -52,30 +50,36 @@ std::string convert(const char* to, const char* from, const std::string& in, con
 
 }  // namespace
 
-std::string SjisToUtf8(const std::string& sjis) { return convert("UTF-8", "CP932", sjis, "\xEF\xBF\xBD", nullptr); }
+std::string SjisToUtf8(const std::string& sjis, bool* lossless) {
+  return convert("UTF-8", "CP932", sjis, "\xEF\xBF\xBD", lossless);
+}
 
 std::string Utf8ToSjis(const std::string& utf8, bool* lossless) {
   return convert("CP932", "UTF-8", utf8, "?", lossless);
 }
 
-}  // namespace tempoink
-
-namespace tempoink {
-
-std::string AnsiToUtf8(const std::string& bytes, int charset) {
-  if (charset == 128) return SjisToUtf8(bytes);
-  return convert("UTF-8", "CP1252", bytes, "?", nullptr);
+std::string Utf8ToCp1252(const std::string& utf8, bool* lossless) {
+  return convert("CP1252", "UTF-8", utf8, "?", lossless);
 }
+
+namespace {
+
+// UTF-8 as text, a U+FEFF at its start kept as the character it is (the
+// mark of a file is the file reader's business).
+QString fromUtf8(const std::string& bytes) {
+  QStringDecoder decode(QStringConverter::Utf8,
+                        QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+  return decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+}
+
+}  // namespace
 
 bool IsValidUtf8(const std::string& bytes) {
   // A decode that replaced nothing encodes back to the same bytes.
-  return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())).toUtf8() ==
-         QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  return fromUtf8(bytes).toUtf8() == QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
-std::string ToValidUtf8(const std::string& bytes) {
-  return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())).toStdString();
-}
+std::string ToValidUtf8(const std::string& bytes) { return fromUtf8(bytes).toStdString(); }
 
 std::string Utf16BeToUtf8(std::span<const uint8_t> text) {
   QStringDecoder decode(QStringConverter::Utf16BE, QStringConverter::Flag::Stateless);

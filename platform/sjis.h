@@ -1,6 +1,7 @@
 #pragma once
-// Shift-JIS (code page 932) <-> UTF-8. Files hold CP932 bytes; windows and
-// the standard streams hold Unicode.
+// Shift-JIS (code page 932) <-> UTF-8, for where the program's text meets
+// bytes written in code page 932: its files (see platform/text_encoding.h)
+// and names from disks written on other systems. Text is UTF-8 inside.
 
 #include <cstdint>
 #include <span>
@@ -8,12 +9,17 @@
 
 namespace tempoink {
 
-// Bytes that are not CP932 come out as U+FFFD.
-std::string SjisToUtf8(const std::string& sjis);
+// Bytes that are not CP932 come out as U+FFFD. `lossless`, when given,
+// tells whether every byte was part of a character.
+std::string SjisToUtf8(const std::string& sjis, bool* lossless = nullptr);
 
 // Characters that CP932 cannot hold come out as "?". `lossless`, when given,
 // tells whether every character made it.
 std::string Utf8ToSjis(const std::string& utf8, bool* lossless = nullptr);
+
+// The Western code page 1252, as a Western font's single bytes. Characters
+// it cannot hold come out as "?"; `lossless` as for Utf8ToSjis.
+std::string Utf8ToCp1252(const std::string& utf8, bool* lossless = nullptr);
 
 // A CP932 text cut at a byte limit, less a lead byte left without its
 // second byte at the end.

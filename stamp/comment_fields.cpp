@@ -6,7 +6,6 @@
 
 #include "photoinfo/number_text.h"
 #include "photoinfo/shooting_info.h"
-#include "platform/sjis.h"
 #include "stamp/stamp_font.h"
 #include "stamp/stamp_text.h"
 
@@ -211,17 +210,6 @@ PreparedComment PrepareComment(std::string comment, bool fields, const CommentFi
   prepared.rotation = TakeRotationCommand(comment);
   prepared.text = fields ? ExpandCommentFields(comment, values) : std::move(comment);
   return prepared;
-}
-
-std::string CommentToStampBytes(const std::string& utf8, int charset) {
-  if (charset == kShiftJisCharset) return Utf8ToSjis(utf8);
-  std::string out;
-  std::size_t from = 0;
-  for (std::size_t at; (at = utf8.find(kDegree, from)) != std::string::npos; from = at + 2) {
-    out += Utf8ToSjis(utf8.substr(from, at - from));
-    out += static_cast<char>(0xB0);
-  }
-  return out + Utf8ToSjis(utf8.substr(from));
 }
 
 }  // namespace tempoink

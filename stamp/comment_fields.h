@@ -47,9 +47,4 @@ struct PreparedComment {
 };
 PreparedComment PrepareComment(std::string comment, bool fields, const CommentFieldValues& values);
 
-// A UTF-8 comment as the single-byte text the stamp is drawn from (code
-// page 932). For a font without the Japanese character set the degree sign
-// becomes the Western 0xB0, as the shooting line's "±" becomes 0xB1.
-std::string CommentToStampBytes(const std::string& utf8, int charset);
-
 }  // namespace tempoink

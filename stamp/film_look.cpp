@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/codepage.h"
 #include "stamp/stamp_draw.h"
 
 namespace tempoink {
@@ -18,7 +17,7 @@ constexpr int kHaloOpacity = 240;
 
 bool segmentCharacter(QChar c) { return c.isDigit() || c == ' ' || c == ':' || c == '-' || c == '.'; }
 
-QString decode(const std::string& bytes, int charset) { return QString::fromStdString(AnsiToUtf8(bytes, charset)); }
+QString decode(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 // The seven-segment face at the size whose digits stand as tall as the
 // chosen font's: bold, as date backs' segments were; slanted when the chosen
@@ -50,9 +49,9 @@ std::vector<TextRun> FilmRuns(const std::string& text, const StampFont& font, co
   const QFont chosen = MakeQFont(font);
   const std::size_t begin = std::min(look.segmentBegin, text.size());
   const std::size_t length = std::min(look.segmentLength, text.size() - begin);
-  const QString before = decode(text.substr(0, begin), font.Charset);
-  const QString segment = decode(text.substr(begin, length), font.Charset);
-  const QString after = decode(text.substr(begin + length), font.Charset);
+  const QString before = decode(text.substr(0, begin));
+  const QString segment = decode(text.substr(begin, length));
+  const QString after = decode(text.substr(begin + length));
 
   std::vector<TextRun> runs;
   auto add = [&runs](const QFont& f, QChar c) {

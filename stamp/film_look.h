@@ -30,7 +30,7 @@ struct FilmLook {
 };
 
 // The line cut into runs of the seven-segment face and the chosen font.
-// `text` is single-byte text in the font's character set.
+// `text` is UTF-8; the segment's bounds lie between its characters.
 std::vector<TextRun> FilmRuns(const std::string& text, const StampFont& font, const FilmLook& look);
 
 // The halo's blur radius for a line height; the halo reaches three radii.

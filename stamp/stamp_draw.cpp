@@ -7,7 +7,6 @@
 #include <cstring>
 #include <limits>
 
-#include "platform/codepage.h"
 #include "stamp/auto_color.h"
 #include "stamp/film_look.h"
 #include "stamp/text_mask.h"
@@ -15,9 +14,7 @@
 namespace tempoink {
 namespace {
 
-QString decode(const std::string& text, const StampFont& font) {
-  return QString::fromStdString(AnsiToUtf8(text, font.Charset));
-}
+QString decode(const std::string& text) { return QString::fromStdString(text); }
 
 // The drop shadow: how far down and right it falls, how soft it is and how
 // dark (of 256), by the line height.
@@ -63,7 +60,7 @@ void drawLook(const std::string& text, std::size_t segmentBegin, std::size_t seg
 }  // namespace
 
 QFont MakeQFont(const StampFont& font) {
-  QFont f(QString::fromStdString(AnsiToUtf8(font.Name, kShiftJisCharset)));
+  QFont f(QString::fromStdString(font.Name));
   f.setPixelSize(std::max(1, font.EmPixels()));
   if (font.Height > 0) {
     // A cell height: scale the em so that ascent + descent come to it.
@@ -82,7 +79,7 @@ QFont MakeQFont(const StampFont& font) {
 
 TextExtent MeasureText(const StampFont& font, const std::string& text) {
   QFontMetrics fm(MakeQFont(font));
-  return {fm.horizontalAdvance(decode(text, font)), fm.height()};
+  return {fm.horizontalAdvance(decode(text)), fm.height()};
 }
 
 void DrawColorStamp(const std::string& text, Bitmap& target, const StampFont& font, int backSlot, int aroundSlot, int x,
@@ -93,7 +90,7 @@ void DrawColorStamp(const std::string& text, Bitmap& target, const StampFont& fo
   // One rasterisation serves every drawing; with a shadow it keeps room for
   // the shadow's blur.
   const ShadowShape s = shadowShape(QFontMetrics(qfont).height());
-  const TextMask mask = RenderTextMask(qfont, decode(text, font), shadow ? 3 * s.radius : 0);
+  const TextMask mask = RenderTextMask(qfont, decode(text), shadow ? 3 * s.radius : 0);
   const bool background = realSlot(backSlot);
   const bool outline = realSlot(aroundSlot);
   // With an outline, its first drawing (at x, y) fills the cell; without
@@ -114,7 +111,7 @@ void DrawColorStamp(const std::string& text, Bitmap& target, const StampFont& fo
 void DrawEmbossStamp(const std::string& text, Bitmap& target, const StampFont& font, int x, int y, int strength) {
   if (target.empty()) return;
   target.ConvertTo24();
-  const TextMask mask = RenderTextMask(MakeQFont(font), decode(text, font));
+  const TextMask mask = RenderTextMask(MakeQFont(font), decode(text));
   const int w = mask.width, h = mask.height;
   if (!Bitmap::SizeAllowed(w + 2, h + 2)) return;
 

@@ -40,7 +40,7 @@ struct TextExtent {
   int width = 0;   // advance width
   int height = 0;  // the font's full line height
 };
-// Measures single-byte text (read by the font's character set).
+// Measures UTF-8 text.
 TextExtent MeasureText(const StampFont& font, const std::string& text);
 
 // Draws text with the top-left of its cell at (x, y). Other depths than 24
@@ -62,8 +62,8 @@ struct StampPlan {
   int backSlot = 16, aroundSlot = 16;
   int x = 0, y = 0;
   StampStyle style;
-  // The film look: the bytes of `text` that are the date and time (the rest,
-  // a comment or the shooting line, is drawn in the chosen font).
+  // The film look: the bytes of `text` (UTF-8) that are the date and time
+  // (the rest, a comment or the shooting line, is drawn in the chosen font).
   std::size_t segmentBegin = 0, segmentLength = std::string::npos;
 };
 // Draws the plan into a target whose top-left is the photo's pixel

@@ -43,7 +43,7 @@ struct StampPalette {
   ColorRef operator[](int slot) const { return colors.at(static_cast<std::size_t>(slot)); }
 };
 
-// The font the stamp is drawn with. Name is CP932 bytes.
+// The font the stamp is drawn with. Name is UTF-8.
 struct StampFont {
   std::string Name = "Arial Black";
   int32_t Charset = 0;  // 0 ANSI, 128 Shift-JIS

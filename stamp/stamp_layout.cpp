@@ -1,13 +1,38 @@
 #include "stamp/stamp_layout.h"
 
+#include "platform/sjis.h"
 #include "stamp/stamp_font.h"
 
 namespace tempoink {
 
+namespace {
+
+// Code page 932 writes the text with a byte of its double-byte codes.
+bool hasDoubleByteCodes(const std::string& utf8) {
+  // A character code page 932 has no code for comes out as "?": the face's
+  // own check judges it.
+  for (unsigned char c : Utf8ToSjis(utf8))
+    if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xEF)) return true;
+  return false;
+}
+
+}  // namespace
+
 bool CanShowComment(const std::string& comment, int charset) {
-  if (comment.empty() || charset == kShiftJisCharset) return true;
-  for (unsigned char c : comment)
-    if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xEF)) return false;
+  if (comment.empty() || charset == kShiftJisCharset || !hasDoubleByteCodes(comment)) return true;
+  // Character by character: one that the Western code page writes too
+  // ("°", "±", "×") is a Western font's own, as the program has always
+  // drawn the shooting line's "±" in a Western font.
+  for (std::size_t i = 0; i < comment.size();) {
+    const auto lead = static_cast<unsigned char>(comment[i]);
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    const std::string character = comment.substr(i, length);
+    i += length;
+    if (!hasDoubleByteCodes(character)) continue;
+    bool western = false;
+    Utf8ToCp1252(character, &western);
+    if (!western) return false;
+  }
   return true;
 }
 
@@ -20,19 +45,14 @@ RotationCommand TakeRotationCommand(std::string& comment) {
 }
 
 StampLine ComposeStampLineParts(const std::string& stampText, bool withShootingInfo, const std::string& shootingInfo,
-                                int charset, const std::string& comment, StampCorner corner) {
+                                const std::string& comment, StampCorner corner) {
   StampLine out;
   std::string& line = out.text;
   line = stampText;
   out.stampTextLength = stampText.size();
   if (withShootingInfo) {
-    std::string info = shootingInfo;
-    if (charset != kShiftJisCharset) {
-      const std::size_t pm = info.find("\x81\x7D");
-      if (pm != std::string::npos) info.replace(pm, 2, 1, static_cast<char>(0xB1));
-    }
     line += ' ';
-    line += info;
+    line += shootingInfo;
   }
   if (!comment.empty()) {
     const bool rightCorner = IsRightCorner(corner);
@@ -49,8 +69,8 @@ StampLine ComposeStampLineParts(const std::string& stampText, bool withShootingI
 }
 
 std::string ComposeStampLine(const std::string& stampText, bool withShootingInfo, const std::string& shootingInfo,
-                             int charset, const std::string& comment, StampCorner corner) {
-  return ComposeStampLineParts(stampText, withShootingInfo, shootingInfo, charset, comment, corner).text;
+                             const std::string& comment, StampCorner corner) {
+  return ComposeStampLineParts(stampText, withShootingInfo, shootingInfo, comment, corner).text;
 }
 
 std::string ItalicPadding(int zeroWidth, int blankWidth) {

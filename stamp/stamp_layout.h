@@ -8,8 +8,12 @@
 
 namespace tempoink {
 
-// True when the font's character set can show the comment: always for
-// Shift-JIS fonts; for others only without Shift-JIS lead bytes.
+// True when the font's character set can show the UTF-8 comment: always
+// for Shift-JIS fonts; for others only when code page 932 writes none of
+// its characters with a double-byte code (bytes 0x81 to 0x9F, 0xE0 to
+// 0xEF; half-width katakana are single bytes and pass), save characters
+// the Western code page 1252 writes too ("°", "±"). Whether the face itself
+// has the glyphs is another question (stamp/stamp_face.h).
 bool CanShowComment(const std::string& comment, int charset);
 
 enum class RotationCommand { None, Right, Left };
@@ -19,21 +23,22 @@ enum class RotationCommand { None, Right, Left };
 // after them) are taken off the comment.
 RotationCommand TakeRotationCommand(std::string& comment);
 
-// The stamp line from the date text, the shooting information (when asked
-// for) and the comment, by the corner: right-hand corners put the
-// comment first. For a non-Japanese font the first "±" (CP932) of the
-// shooting information becomes the Western 0xB1.
+// The stamp line (UTF-8) from the date text, the shooting information (when
+// asked for) and the comment, by the corner: right-hand corners put the
+// comment first. The shooting line's "±" is U+00B1 whatever the font, so a
+// Western face draws its own plus-minus sign.
 std::string ComposeStampLine(const std::string& stampText, bool withShootingInfo, const std::string& shootingInfo,
-                             int charset, const std::string& comment, StampCorner corner);
-// The same line, with where the date-and-time text stands in it (length 0
-// when the comment replaced it): the film look draws those bytes in its
-// seven-segment face (StampPlan::segmentBegin, segmentLength).
+                             const std::string& comment, StampCorner corner);
+// The same line, with where the date-and-time text stands in it, in bytes
+// of the UTF-8 line (length 0 when the comment replaced it): the film look
+// draws that text in its seven-segment face (StampPlan::segmentBegin,
+// segmentLength).
 struct StampLine {
   std::string text;
   std::size_t stampTextBegin = 0, stampTextLength = 0;
 };
 StampLine ComposeStampLineParts(const std::string& stampText, bool withShootingInfo, const std::string& shootingInfo,
-                                int charset, const std::string& comment, StampCorner corner);
+                                const std::string& comment, StampCorner corner);
 
 // n + 1 blanks for an italic font, n = width of "0" / width of " ", at most 4.
 std::string ItalicPadding(int zeroWidth, int blankWidth);

@@ -14,7 +14,6 @@
 #include <map>
 #include <sstream>
 
-#include "platform/sjis.h"
 #include "tests/app/session_fixture.h"
 
 namespace tempoink {
@@ -74,7 +73,7 @@ std::vector<BatchCase> cases() {
          s.Font.Charset = kShiftJisCharset;
          s.Font.Style = kStyleItalic;
          s.CommentSelect = CommentChoice::Common;
-         s.CommentComMessage = Utf8ToSjis("%R,テスト");
+         s.CommentComMessage = "%R,テスト";
          s.BasicInfoSfz = 1;
          s.DateTimePosition = StampCorner::TopRight;
          s.DateTimeMaginUnit = 2;
@@ -146,6 +145,8 @@ void copyPhotos(const std::vector<const char*>& folders, const std::string& into
 void runFolderBatch(const BatchCase& c, const std::string& source, const std::string& destination, bool headless) {
   AppSettings settings;
   settings.Font.Name = "DejaVu Sans";
+  // Points, as every case was first written with.
+  settings.FontSizeSelect = 0;
   c.set(settings);
   settings.FileOpenFolder = source;
   ScriptedUi ui;

@@ -219,6 +219,9 @@ TEST_F(SessionTest, SavesAPhotoWithoutMetadataExactlyAsBefore) {
   const std::string source = std::string(TEMPOINK_SAMPLE_PHOTOS) + "/Canon.jpg";
   const std::string path = dir.write("Canon.jpg", bytesOf(source));
   settings.DateTimeWhen = DateSource::Embedded;
+  // A stamp in points covers the 8 x 8 photo whole, so the second stamp,
+  // drawn over the first, changes no pixel.
+  settings.FontSizeSelect = 0;
   open(path);
   session->StampPhoto();
   session->SaveImage(dir.file("kept.jpg"));

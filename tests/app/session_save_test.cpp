@@ -361,7 +361,7 @@ TEST(BatchSummary, NamesTheFirstTenPhotosNotSavedAndCountsTheRest) {
 TEST_F(Batch, ChecksEveryListCommentBeforeStarting) {
   settings.CommentSelect = CommentChoice::List;
   session->Comments().Reset({"a.jpg", "b.jpg"});
-  session->Comments().SetComment(1, "\x93\xFA");  // 日
+  session->Comments().SetComment(1, "日");
   const PhotoSession::BatchResult r = session->StampFolder();
   EXPECT_EQ(r.total, 0);
   EXPECT_TRUE(r.refused);

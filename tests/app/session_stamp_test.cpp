@@ -4,7 +4,6 @@
 
 #include <filesystem>
 
-#include "platform/sjis.h"
 #include "stamp/stamp_draw.h"
 #include "tests/app/session_fixture.h"
 
@@ -153,13 +152,47 @@ TEST_F(Stamping, SizesTheFontForThePrintAndKeepsTheSize) {
 
 TEST_F(Stamping, RefusesAJapaneseCommentWithAWesternFontBeforeTurning) {
   settings.CommentSelect = CommentChoice::Common;
-  settings.CommentComMessage = "%R" + Utf8ToSjis("日本");
+  settings.CommentComMessage = "%R日本";
   session->StampPhoto();
   ASSERT_EQ(ui.shown.size(), 1u);
   EXPECT_EQ(ui.First().text,
             "現在指定されているフォントではコメントを表示できません\r日本語フォントを指定してください");
   EXPECT_FALSE(session->Document().Stamped);
   EXPECT_EQ(session->Document().WorkBitmap.Width(), 400);  // not turned
+}
+
+TEST_F(Stamping, DrawsAJapaneseCommentInAStandInForAMissingFaceAndKeepsTheChosenFace) {
+  settings.Font.Name = "Tempoink No Such Face";
+  settings.Font.Charset = 0;
+  settings.Font.Style = 0;
+  settings.FontSizeSelect = 1;
+  settings.CommentSelect = CommentChoice::Common;
+  settings.CommentComMessage = "花火大会 Café ①";
+  EXPECT_TRUE(session->StampPhoto());
+  EXPECT_TRUE(ui.shown.empty()) << ui.First().text;
+  EXPECT_TRUE(session->Document().Stamped);
+  ASSERT_TRUE(session->Document().Stamp);
+  EXPECT_NE(session->Document().Stamp->font.Name, "Tempoink No Such Face");
+  EXPECT_EQ(session->Document().Stamp->font.Charset, kShiftJisCharset);
+  // The settings keep the face chosen, at the size the print gave.
+  EXPECT_EQ(settings.Font.Name, "Tempoink No Such Face");
+  EXPECT_EQ(settings.Font.Charset, 0);
+  EXPECT_EQ(settings.Font.Style, 0);
+  EXPECT_EQ(settings.Font.Height, -13);
+}
+
+TEST_F(Stamping, RefusesACommentWithCharactersTheFaceHasNoGlyphForAndNamesThem) {
+  // A Western face that claims the Japanese character set.
+  settings.Font.Charset = kShiftJisCharset;
+  settings.CommentSelect = CommentChoice::Common;
+  settings.CommentComMessage = "Café 花火";
+  EXPECT_FALSE(session->StampPhoto());
+  ASSERT_EQ(ui.shown.size(), 1u);
+  EXPECT_EQ(ui.First().text,
+            "現在指定されているフォントではコメントを表示できません\r日本語フォントを指定してください");
+  EXPECT_NE(ui.First().detail.find("\"花火\""), std::string::npos) << ui.First().detail;
+  EXPECT_EQ(ui.First().detail.find("é"), std::string::npos) << ui.First().detail;
+  EXPECT_FALSE(session->Document().Stamped);
 }
 
 TEST_F(Stamping, TurnsThePhotoForARotationCommand) {

@@ -25,6 +25,10 @@ TEST(Settings, StartFromTheDefaultsWithoutAFile) {
   EXPECT_EQ(s.Position.Height, 480);
   EXPECT_EQ(s.Font.Name, "Arial Black");
   EXPECT_EQ(s.Font.Size, 12);
+  // Sized for the print: 4 mm on a service-size print.
+  EXPECT_EQ(s.FontSizeSelect, 1);
+  EXPECT_EQ(s.FontServiceSize, 8);
+  EXPECT_EQ(AppSettings().FontSizeSelect, 1);
   EXPECT_EQ(s.Font.Color, Rgb(0xFF, 0xFF, 0xFF));
   EXPECT_EQ(s.FontAroundColor, 4);
   EXPECT_EQ(s.Palette[s.FontAroundColor], Rgb(0, 0, 0x80));
@@ -169,10 +173,61 @@ TEST(Settings, KeepAJapaneseCommentByteForByte) {
   const std::string sjis = "\x8E\xCA\x90\x5E\x82\xCC\x83\x52\x83\x81\x83\x93\x83\x67";  // 写真のコメント
   const std::string path = dir.write("a.ini", "[Comment]\nComMessage=" + sjis + "\n");
   AppSettings s = ReadSettings(IniFile(path), dir.path(), kScreen);
-  EXPECT_EQ(s.CommentComMessage, sjis);
+  EXPECT_EQ(s.CommentComMessage, "写真のコメント");
   IniFile ini(path);
   WriteSettings(ini, s);
-  EXPECT_EQ(ReadSettings(IniFile(path), dir.path(), kScreen).CommentComMessage, sjis);
+  EXPECT_NE(ReadAll(path).find("ComMessage=" + sjis + "\r\n"), std::string::npos);
+  EXPECT_EQ(ReadSettings(IniFile(path), dir.path(), kScreen).CommentComMessage, "写真のコメント");
+}
+
+// What a run writes at its end, read by the next run.
+AppSettings afterARestart(const std::string& path, const AppSettings& s) {
+  IniFile ini(path);
+  WriteSettings(ini, s);
+  return ReadSettings(IniFile(path), "/program/", kScreen);
+}
+
+TEST(Settings, KeepEveryCharacterOfACommentAcrossARestart) {
+  TempDir dir;
+  const std::string path = dir.file("Tempoink.ini");
+  AppSettings s;
+  // é is not in code page 932; ① is, in its NEC row 13.
+  s.CommentComMessage = "Café 花火 ①";
+  s.Font.Name = "ＭＳ ゴシック";
+  const AppSettings back = afterARestart(path, s);
+  EXPECT_EQ(back.CommentComMessage, "Café 花火 ①");
+  EXPECT_EQ(back.Font.Name, "ＭＳ ゴシック");
+  EXPECT_EQ(ReadAll(path).substr(0, 3), "\xEF\xBB\xBF");
+  EXPECT_NE(ReadAll(path).find("ComMessage=Café 花火 ①\r\n"), std::string::npos);
+  // Once every character fits again, the file is code page 932 again.
+  s.CommentComMessage = "花火 ①";
+  EXPECT_EQ(afterARestart(path, s).CommentComMessage, "花火 ①");
+  EXPECT_NE(ReadAll(path).find("ComMessage=\x89\xD4\x89\xCE \x87\x40\r\n"), std::string::npos);
+  EXPECT_EQ(ReadAll(path).find("\xEF\xBB\xBF"), std::string::npos);
+}
+
+TEST(Settings, ReadAHandEditedFileWithBytesThatAreNoCharactersAndKeepThem) {
+  TempDir dir;
+  const std::string path = dir.write("Tempoink.ini",
+                                     "; \xFF\xFE notes\r\n[Comment]\r\nComMessage=a\x80z \x93\xFA\r\n"
+                                     "[Font]\r\nName=\x82\r\n");
+  const AppSettings s = ReadSettings(IniFile(path), "/program/", kScreen);
+  EXPECT_EQ(s.CommentComMessage, "a\uFFFDz 日");
+  EXPECT_EQ(s.Font.Name, "\uFFFD");
+  // Written back unchanged: the file stays code page 932, its bytes as they were.
+  const AppSettings back = afterARestart(path, s);
+  EXPECT_EQ(back.CommentComMessage, s.CommentComMessage);
+  const std::string text = ReadAll(path);
+  EXPECT_EQ(text.substr(0, 12), "; \xFF\xFE notes\r\n");
+  EXPECT_NE(text.find("ComMessage=a\x80z \x93\xFA\r\n"), std::string::npos);
+  EXPECT_NE(text.find("Name=\x82\r\n"), std::string::npos);
+  // A comment only UTF-8 can hold turns the whole file into UTF-8; what
+  // was no character stays U+FFFD.
+  AppSettings accented = back;
+  accented.CommentComMessage = "Café";
+  EXPECT_EQ(afterARestart(path, accented).Font.Name, "\uFFFD");
+  const std::string converted = "\xEF\xBB\xBF; \uFFFD\uFFFD notes\r\n";
+  EXPECT_EQ(ReadAll(path).substr(0, converted.size()), converted);
 }
 
 TEST(Settings, WriteBackWhatTheyReadAndKeepTheFilesOwnLines) {
@@ -231,13 +286,18 @@ TEST(Settings, ReadAndWriteTheCommentListSize) {
 
 TEST(Settings, CutALongCommonCommentAtACharacterBoundary) {
   TempDir dir;
-  // 1023 double-byte characters and one more whose second byte lies past
-  // the reader's 2047-byte limit.
-  std::string comment;
-  for (int i = 0; i < 1024; ++i) comment += "\x93\xFA";
-  const AppSettings s =
-      ReadSettings(IniFile(dir.write("a.ini", "[Comment]\nComMessage=" + comment + "\n")), dir.path(), kScreen);
-  EXPECT_EQ(s.CommentComMessage, comment.substr(0, 2046));
+  // 1023 double-byte characters of code page 932 and one more whose second
+  // byte lies past the reader's 2047-byte limit; in UTF-8, 682 characters
+  // of three bytes and one more that the limit cuts through.
+  std::string sjis, utf8, cutSjis, cutUtf8;
+  for (int i = 0; i < 1024; ++i) sjis += "\x93\xFA", cutSjis += i < 1023 ? "日" : "";
+  for (int i = 0; i < 683; ++i) utf8 += "日", cutUtf8 += i < 682 ? "日" : "";
+  const AppSettings fromSjis =
+      ReadSettings(IniFile(dir.write("a.ini", "[Comment]\nComMessage=" + sjis + "\n")), dir.path(), kScreen);
+  EXPECT_EQ(fromSjis.CommentComMessage, cutSjis);
+  const AppSettings fromUtf8 = ReadSettings(
+      IniFile(dir.write("b.ini", "\xEF\xBB\xBF[Comment]\nComMessage=" + utf8 + "\n")), dir.path(), kScreen);
+  EXPECT_EQ(fromUtf8.CommentComMessage, cutUtf8);
 }
 
 TEST(Settings, StartWithoutAClockCorrectionAndWithDatesFromNames) {

@@ -9,7 +9,6 @@
 
 #include "app/gui_application.h"
 #include "platform/file_replace.h"
-#include "platform/sjis.h"
 #include "tests/support/photo_fixtures.h"
 #include "tests/support/temp_dir.h"
 
@@ -70,7 +69,7 @@ TEST_F(AStampJob, NamesTheSystemsReasonForAFileItCannotOpen) {
 
 TEST_F(AStampJob, WritesNothingForACommentTheFontCannotDraw) {
   settings.CommentSelect = CommentChoice::Common;
-  settings.CommentComMessage = Utf8ToSjis("%R日本");
+  settings.CommentComMessage = "%R日本";
   const JobResult r = job().Run({dir.write("a.jpg", JpegBytes(32, 24)), -1}, out(), ledger);
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.failure->kind, FailureKind::CommentFont);

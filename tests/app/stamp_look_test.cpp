@@ -48,35 +48,30 @@ class ACommentForStamp : public ::testing::Test {
   CommentFieldValues values;
 };
 
-TEST_F(ACommentForStamp, KeepsItsBytesAndBracesWithFieldsOff) {
-  const std::string sjis = "%R,\x97\xB7 {n}";  // "%R,旅 {n}"
-  const PreparedComment c = CommentForStamp(sjis, s, values);
+TEST_F(ACommentForStamp, KeepsItsTextAndBracesWithFieldsOff) {
+  const PreparedComment c = CommentForStamp("%R,旅 {n}", s, values);
   EXPECT_EQ(c.rotation, RotationCommand::Right);
-  EXPECT_EQ(c.text, "\x97\xB7 {n}");
+  EXPECT_EQ(c.text, "旅 {n}");
 }
 
-TEST_F(ACommentForStamp, ExpandsFieldsInJapaneseTextAndComesBackInCodePage932) {
+TEST_F(ACommentForStamp, ExpandsFieldsInJapaneseText) {
   s.CommentFields = true;
   s.Font.Charset = kShiftJisCharset;
-  const PreparedComment c = CommentForStamp("%R,\x97\xB7 {n:3} {file}", s, values);
+  const PreparedComment c = CommentForStamp("%R,旅 {n:3} {file}", s, values);
   EXPECT_EQ(c.rotation, RotationCommand::Right);
-  EXPECT_EQ(c.text, "\x97\xB7 003 IMG_0001");
-  EXPECT_EQ(CommentForStamp("{gps}", s, values).text,
-            "35.5000\x81\x8BN 139.2500\x81\x8B"
-            "E");
+  EXPECT_EQ(c.text, "旅 003 IMG_0001");
+  EXPECT_EQ(CommentForStamp("{gps}", s, values).text, "35.5000°N 139.2500°E");
 }
 
-TEST_F(ACommentForStamp, GivesAWesternFontTheWesternDegreeSignAndIsCheckedAfterExpanding) {
+TEST_F(ACommentForStamp, GivesAWesternFontTheDegreeSignAndIsCheckedAfterExpanding) {
   s.CommentFields = true;
   s.Font.Charset = 0;
   const PreparedComment gps = CommentForStamp("{gps}", s, values);
-  EXPECT_EQ(gps.text,
-            "35.5000\xB0N 139.2500\xB0"
-            "E");
+  EXPECT_EQ(gps.text, "35.5000°N 139.2500°E");
   EXPECT_TRUE(CanShowComment(gps.text, 0));
   // A Japanese file name needs a Japanese font, though the comment typed
   // has none.
-  values.fileName = "\xE6\x97\x85.jpg";
+  values.fileName = "旅.jpg";
   EXPECT_FALSE(CanShowComment(CommentForStamp("{file}", s, values).text, 0));
 }
 

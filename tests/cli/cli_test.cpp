@@ -164,6 +164,36 @@ TEST(TheCli, ReportsAJapaneseCommentTheFontCannotShow) {
   EXPECT_TRUE(std::filesystem::is_empty(dir.file("out")));
 }
 
+TEST(TheCli, StampsAJapaneseCommentWhereTheChosenFaceIsMissingAndLeavesTheSettingsAlone) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.file("out"));
+  const std::string photo = dir.write("a.jpg", JpegBytes(64, 48));
+  const std::string text = "[Font]\nName=Tempoink No Such Face\nCharset=0\n";
+  const std::string settings = dir.write("t.ini", text);
+  const CliRun r =
+      run({"stamp", "--settings", settings, "--comment", "花火大会 Café ①", photo, "--out", dir.file("out")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(ReadAll(dir.file("out/a.jpg")), ReadAll(photo));
+  EXPECT_EQ(ReadAll(settings), text);
+}
+
+TEST(TheCli, SizesTheStampForThePrintWhenTheSettingsSayNothing) {
+  TempDir dir;
+  const std::string photo = dir.write("a.jpg", JpegBytes(640, 480));
+  // The same photo, its file's time as the date, stamped three ways.
+  auto stamped = [&](const std::string& name, const std::string& font) {
+    std::filesystem::create_directory(dir.file(name));
+    const std::string settings =
+        dir.write(name + ".ini", "[DateTime]\nWhen=1\n[Font]\nName=DejaVu Sans\nSize=12\n" + font);
+    const CliRun r = run({"stamp", "--settings", settings, photo, "--out", dir.file(name)});
+    EXPECT_EQ(r.status, 0) << r.err;
+    return ReadAll(dir.file(name + "/a.jpg"));
+  };
+  const std::string unsaid = stamped("unsaid", "");
+  EXPECT_EQ(unsaid, stamped("print", "SizeSelect=1\n"));
+  EXPECT_NE(unsaid, stamped("points", "SizeSelect=0\n"));
+}
+
 TEST(TheCli, RunsTheBatchAndSummarisesIt) {
   TempDir dir;
   std::filesystem::create_directories(dir.file("src"));

@@ -19,6 +19,7 @@
 #include "gui/progress_dlg.h"
 #include "gui/readme_form.h"
 #include "platform/ini_file.h"
+#include "stamp/stamp_face.h"
 #include "tests/support/photo_fixtures.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
@@ -172,6 +173,23 @@ TEST_F(MainWindow, WritesNothingUnattendedWhenTheCommentCannotBeDrawn) {
   EXPECT_NE(ui.First().text.find("日本語フォントを指定してください"), std::string::npos);
 }
 
+TEST_F(MainWindow, StampsUnattendedInAStandInForAMissingFaceAndKeepsTheChosenFace) {
+  settingsFile(
+      "\xEF\xBB\xBF[Font]\nName=Tempoink No Such Face\nCharset=0\n[Comment]\nSelect=1\nComMessage=花火大会 Café\n");
+  const std::string photo = photos.write("photo.jpg", JpegBytes(40, 30));
+  const std::string original = ReadAll(photo);
+  {
+    auto form = make({photo, "/A"});
+    form->FormActivate();
+    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(lastStatus, 0);
+  }
+  EXPECT_NE(ReadAll(photo), original);
+  const std::string text = ReadAll(program.file("Tempoink.ini"));
+  EXPECT_NE(text.find("Name=Tempoink No Such Face\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("ComMessage=花火大会 Café\r\n"), std::string::npos) << text;
+}
+
 TEST_F(MainWindow, EndsUnattendedWithAFailureWhenTheSaveFails) {
   const std::string photo = photos.write("photo.jpg", JpegBytes(40, 30));
   ::chmod(photo.c_str(), 0444);
@@ -221,6 +239,27 @@ TEST_F(MainWindow, OpensTheCommandLinePhotoOnlyAtTheFirstActivation) {
   form->FormActivate();  // the focus comes back from the comment list
   EXPECT_EQ(form->Session().Comments().Comment(0), "typed");
   EXPECT_EQ(form->Session().Document().FileName, photos.file("b.jpg"));
+}
+
+TEST_F(MainWindow, StampsAJapaneseCommentOnAFreshStartAndKeepsItsEveryCharacterAcrossARestart) {
+  if (StampFaceInstalled(AppSettings().Font.Name)) GTEST_SKIP() << "the default face is installed here";
+  const std::string photo = photos.write("a.jpg", JpegBytes(40, 30));
+  {
+    auto form = make({photo});
+    form->FormActivate();
+    form->CommentSelGroup->button(1)->click();
+    form->CommentEdit->setText("花火大会 Café ①");
+    form->StampOneBtn->click();
+    EXPECT_TRUE(ui.shown.empty()) << ui.First().text;
+    EXPECT_TRUE(form->Session().Document().Stamped);
+    ui.answers.push_back(MsgAnswer::No);  // the stamped photo is not saved
+  }
+  const std::string text = ReadAll(program.file("Tempoink.ini"));
+  EXPECT_EQ(text.substr(0, 3), "\xEF\xBB\xBF");
+  // The face chosen stays, though another drew the stamp.
+  EXPECT_NE(text.find("Name=Arial Black\r\n"), std::string::npos);
+  auto again = make();
+  EXPECT_EQ(again->CommentEdit->text(), "花火大会 Café ①");
 }
 
 TEST_F(MainWindow, WarnsOnceOnALowColourScreen) {

@@ -284,7 +284,24 @@ TEST_F(Options, EditsTheFontAndWritesItBackOnOk) {
   EXPECT_EQ(settings.Font.Size, 20);
 }
 
+TEST_F(Options, ShowsAFaceThatIsMissingAsMissingAndKeepsItOnOk) {
+  settings.Font.Name = "Tempoink No Such Face";
+  dialog.FormShow();
+  EXPECT_EQ(dialog.FontNameList->currentIndex(), -1);
+  EXPECT_EQ(dialog.FontNameList->placeholderText(), "Tempoink No Such Face (なし)");
+  // The sample shows the face that stands in for it.
+  EXPECT_NE(dialog.FontLabel->font().family(), "Tempoink No Such Face");
+  dialog.OkBtnClick();
+  EXPECT_EQ(settings.Font.Name, "Tempoink No Such Face");
+  // An installed face the list does not hold shows by its name alone.
+  settings.Font.Name = "DejaVu Serif";
+  dialog.FormShow();
+  EXPECT_EQ(dialog.FontNameList->currentIndex(), -1);
+  EXPECT_EQ(dialog.FontNameList->placeholderText(), "DejaVu Serif");
+}
+
 TEST_F(Options, ReportsASizeThatIsNoNumber) {
+  settings.FontSizeSelect = 0;  // the size in points
   dialog.FormShow();
   dialog.FontSizeEdit->setText("1x");
   item(dialog.FontSizeSel, 0)->click();
@@ -314,6 +331,7 @@ TEST_F(Options, StoresThirtyPointsForTheServiceSizeAndRecomputesTheHeight) {
 }
 
 TEST_F(Options, BoundsThePointButtons) {
+  settings.FontSizeSelect = 0;  // the size in points
   settings.Font.Size = 120;
   dialog.FormShow();
   dialog.FontSizeSpinUpClick();

@@ -44,7 +44,7 @@ TEST_F(CommentListWindow, ShowsTheFolderAndKeepsTypedComments) {
   EXPECT_EQ(form.PairGrid->rowCount(), 5);
   EXPECT_EQ(form.PairGrid->item(1, 0)->text(), "b.jpg");
   form.PairGrid->item(2, 1)->setText("日本");
-  EXPECT_EQ(list.Comment(2), "\x93\xFA\x96\x7B");
+  EXPECT_EQ(list.Comment(2), "日本");
   form.ComExitBtn->click();
   EXPECT_FALSE(form.isVisible());
   form.show();

@@ -17,19 +17,27 @@ namespace {
 
 using namespace test;
 
+// A copy of the program in the folder: run from there, it keeps its
+// settings beside itself, so a run leaves nothing beside the built program.
+std::string programCopy(const TempDir& dir) {
+  const std::string copy = dir.file("tempoink");
+  std::filesystem::copy_file(TEMPOINK_GUI, copy);
+  return copy;
+}
+
 // Runs the program without a display; the exit status, or -1 when it did
 // not end within the time given.
-int runWithoutDisplay(const std::vector<std::string>& args, std::chrono::seconds limit) {
+int runWithoutDisplay(const std::string& program, const std::vector<std::string>& args, std::chrono::seconds limit) {
   const pid_t child = ::fork();
   if (child == 0) {
     ::unsetenv("DISPLAY");
     ::unsetenv("WAYLAND_DISPLAY");
     ::unsetenv("QT_QPA_PLATFORM");
-    std::vector<char*> argv = {const_cast<char*>(TEMPOINK_GUI)};
+    std::vector<char*> argv = {const_cast<char*>(program.c_str())};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     ::freopen("/dev/null", "w", stderr);
-    ::execv(TEMPOINK_GUI, argv.data());
+    ::execv(program.c_str(), argv.data());
     _exit(127);
   }
   const auto end = std::chrono::steady_clock::now() + limit;
@@ -52,10 +60,11 @@ TEST(TheUnattendedProgram, EndsAtOnceWithAFailureWhenThereIsNoPhotoToStamp) {
   std::filesystem::create_symlink(dir.file("gone.jpg"), dir.file("dangling.jpg"));
   std::filesystem::create_symlink(dir.file("loop.jpg"), dir.file("loop.jpg"));
   const std::vector<uint8_t> bytes = JpegBytes(16, 16);
+  const std::string program = programCopy(dir);
   const std::string latin1 = dir.write("caf\xE9.jpg", bytes);  // exists, but not UTF-8
   for (const std::string& photo : {std::string("/nonexistent.jpg"), dir.file("folder.jpg"), dir.file("pipe.jpg"),
                                    dir.file("dangling.jpg"), dir.file("loop.jpg"), latin1}) {
-    EXPECT_EQ(runWithoutDisplay({photo, "/A"}, std::chrono::seconds(10)), 1) << photo;
+    EXPECT_EQ(runWithoutDisplay(program, {photo, "/A"}, std::chrono::seconds(10)), 1) << photo;
   }
   EXPECT_EQ(ReadAll(latin1), std::string(bytes.begin(), bytes.end()));
 }
@@ -64,9 +73,11 @@ TEST(TheUnattendedProgram, StampsWithoutADisplayAndSucceeds) {
   TempDir dir;
   const std::string photo = dir.write("photo.jpg", JpegBytes(64, 48));
   const std::string original = ReadAll(photo);
-  EXPECT_EQ(runWithoutDisplay({photo, "/A"}, std::chrono::seconds(30)), 0);
+  EXPECT_EQ(runWithoutDisplay(programCopy(dir), {photo, "/A"}, std::chrono::seconds(30)), 0);
   EXPECT_EQ(ReadAll(dir.file("photo.bak")), original);
   EXPECT_NE(ReadAll(photo), original);
+  // The run kept its settings beside the program it ran.
+  EXPECT_TRUE(std::filesystem::exists(dir.file("Tempoink.ini")));
 }
 
 // A copy of the program in a folder of its own, beside its own settings

@@ -6,12 +6,14 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 
+#include "platform/sjis.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
 
 namespace tempoink {
 namespace {
 
+using test::ReadAll;
 using test::ScriptedUi;
 using test::TempDir;
 
@@ -36,6 +38,27 @@ TEST(TheReadMe, ReloadsOnlyAChangedFileAndReportsAMissingOne) {
   dir.write("readme.txt", "new\n");
   form.FormActivate();
   EXPECT_EQ(form.Memo1->toPlainText(), "new\n");
+}
+
+TEST(TheReadMe, ReadsUtf8AfterAMarkAndCodePage932WithoutOne) {
+  TempDir dir;
+  TReadMeForm form(dir.file("readme.txt"), nullptr);
+  dir.write("readme.txt", "\xEF\xBB\xBF日本 Café ①\r\n");
+  form.FormActivate();
+  EXPECT_EQ(form.Memo1->toPlainText(), "日本 Café ①\n");
+  dir.write("readme.txt", "\x93\xFA\x96\x7B \x87\x40\r\n");
+  form.FormActivate();
+  EXPECT_EQ(form.Memo1->toPlainText(), "日本 ①\n");
+}
+
+TEST(TheReadMe, IsShippedAsUtf8AfterAMark) {
+  const std::string shipped = ReadAll(std::string(TEMPOINK_BUILD_DIR) + "/bin/readme.txt");
+  ASSERT_EQ(shipped.substr(0, 3), "\xEF\xBB\xBF");
+  EXPECT_TRUE(IsValidUtf8(shipped.substr(3)));
+  TReadMeForm form(std::string(TEMPOINK_BUILD_DIR) + "/bin/readme.txt", nullptr);
+  form.FormActivate();
+  EXPECT_TRUE(form.Memo1->toPlainText().contains("設定ファイル"));
+  EXPECT_FALSE(form.Memo1->toPlainText().startsWith(QChar(0xFEFF)));
 }
 
 TEST(TheReadMe, ClosesOnAPressOnTheMiddlePanel) {

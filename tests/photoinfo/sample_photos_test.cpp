@@ -9,7 +9,6 @@
 
 #include "photoinfo/read_dsc_info.h"
 #include "photoinfo/shooting_info.h"
-#include "platform/sjis.h"
 
 namespace tempoink {
 namespace {
@@ -56,9 +55,9 @@ TEST_P(ASampleFile, GivesTheRecordItsHeaderDefines) {
   EXPECT_EQ(d.FocalX10, s.focalX10);
   EXPECT_EQ(d.Flash, s.flash);
   EXPECT_EQ(d.Iso, s.iso);
-  EXPECT_EQ(d.ExposureBias, Utf8ToSjis(s.bias));
+  EXPECT_EQ(d.ExposureBias, s.bias);
   EXPECT_EQ(d.Quality, s.quality);
-  EXPECT_EQ(BuildShootingInfo(d), Utf8ToSjis(s.line));
+  EXPECT_EQ(BuildShootingInfo(d), s.line);
 }
 
 // Files without a layout the reader knows, and the other layouts.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/text_encoding.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_names.h"
 
@@ -100,12 +101,57 @@ TEST(AnIniFile, ReadsTheFirstOfDuplicateKeys) {
   EXPECT_EQ(ini.ReadInteger("S", "k", 0), 1);
 }
 
-TEST(AnIniFile, KeepsShiftJisBytesUnchanged) {
+// A file written with one key, then the key read back.
+struct EncodingCase {
+  const char* name;
+  std::string before;  // the file's bytes, or empty for no file
+  std::string value;   // written as [C] k
+  std::string after;   // the file's bytes
+};
+
+void PrintTo(const EncodingCase& c, std::ostream* os) { *os << c.name; }
+
+class AnIniFileEncoding : public ::testing::TestWithParam<EncodingCase> {};
+
+TEST_P(AnIniFileEncoding, IsCodePage932WhenEveryLineFitsElseUtf8WithAMark) {
+  const EncodingCase& c = GetParam();
   TempDir dir;
-  const std::string sjis = "\x93\xFA\x96\x7B\x8C\xEA";  // 日本語
-  IniFile ini(dir.file("a.ini"));
-  ini.WriteString("Comment", "ComMessage", sjis);
-  EXPECT_EQ(IniFile(dir.file("a.ini")).ReadString("Comment", "ComMessage", ""), sjis);
+  const std::string path = c.before.empty() ? dir.file("a.ini") : dir.write("a.ini", c.before);
+  IniFile ini(path);
+  ini.WriteString("C", "k", c.value);
+  EXPECT_EQ(ReadAll(path), c.after);
+  EXPECT_EQ(IniFile(path).ReadString("C", "k", ""), c.value);
+  EXPECT_EQ(IniFile(path).Encoding(),
+            c.after.rfind("\xEF\xBB\xBF", 0) == 0 ? TextEncoding::Utf8Bom : TextEncoding::Cp932);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, AnIniFileEncoding,
+    ::testing::Values(
+        EncodingCase{"Japanese", "", "日本語 ①", "[C]\r\nk=\x93\xFA\x96\x7B\x8C\xEA \x87\x40\r\n"},
+        // é is not in code page 932: every line of the file turns UTF-8.
+        EncodingCase{"Accented", "[J]\r\nx=\x93\xFA\r\n", "Café", "\xEF\xBB\xBF[J]\r\nx=日\r\n\r\n[C]\r\nk=Café\r\n"},
+        // Code page 932 would give 〜 (U+301C) back as ～ (U+FF5E).
+        EncodingCase{"WaveDash", "", "1〜2", "\xEF\xBB\xBF[C]\r\nk=1〜2\r\n"},
+        // A UTF-8 file whose every line fits is code page 932 again.
+        EncodingCase{"BackToCodePage932", "\xEF\xBB\xBF[C]\r\nk=Café\r\n", "日", "[C]\r\nk=\x93\xFA\r\n"},
+        EncodingCase{"StaysUtf8", "\xEF\xBB\xBF[J]\r\nx=Café\r\n[C]\r\nk=a\r\n", "日",
+                     "\xEF\xBB\xBF[J]\r\nx=Café\r\n[C]\r\nk=日\r\n"},
+        // A line that holds bytes of no character keeps them while the
+        // file stays code page 932.
+        EncodingCase{"BadBytesKept", "; \x80\xFF\r\n[C]\r\nk=a\r\n", "日", "; \x80\xFF\r\n[C]\r\nk=\x93\xFA\r\n"},
+        EncodingCase{"BadBytesBecomeUtf8", "; \x80\r\n[C]\r\nk=a\r\n", "é", "\xEF\xBB\xBF; \uFFFD\r\n[C]\r\nk=é\r\n"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(AnIniFile, ReadsTextsAsUtf8AndKeepsTheStoredBytesAtHand) {
+  TempDir dir;
+  IniFile sjis(dir.write("a.ini", "[S]\r\nk=\x93\xFA \x80\r\n"));
+  EXPECT_EQ(sjis.ReadString("S", "k", ""), "日 \uFFFD");
+  EXPECT_EQ(sjis.ReadStoredBytes("S", "k", ""), "\x93\xFA \x80");
+  IniFile utf8(dir.write("b.ini", "\xEF\xBB\xBF[S]\r\nk=日 \xFF\r\n"));
+  EXPECT_EQ(utf8.ReadString("S", "k", ""), "日 \uFFFD");
+  EXPECT_EQ(utf8.ReadStoredBytes("S", "k", "x"), "日 \xFF");
+  EXPECT_EQ(utf8.ReadStoredBytes("S", "missing", "x"), "x");
 }
 
 TEST(AnIniFile, ReportsAWriteIntoAFolderThatDoesNotExist) {

@@ -40,6 +40,9 @@ TEST(FileNames, ShowAsUtf8OrAsCodePage932WhenTheyAreNotUtf8) {
   EXPECT_TRUE(IsValidUtf8("運動会.jpg"));
   EXPECT_FALSE(IsValidUtf8("caf\xE9.jpg"));
   EXPECT_EQ(ToValidUtf8("caf\xE9"), "caf\xEF\xBF\xBD");
+  // U+FEFF at the start is a character like any other.
+  EXPECT_TRUE(IsValidUtf8("\uFEFFa"));
+  EXPECT_EQ(ToValidUtf8("\uFEFF\xE9"), "\uFEFF\uFFFD");
 }
 
 TEST(Utf16Text, DecodesBigEndianUpToTheFirstNul) {

@@ -142,16 +142,13 @@ TEST(APreparedComment, KeepsItsBracesWithFieldsOff) {
   EXPECT_EQ(c.text, "{file} {n:3}");
 }
 
-TEST(TheDegreeSign, IsTheWesternByteForAWesternFontAsThePlusMinusIs) {
+TEST(TheDegreeSign, IsAWesternFontsOwnCharacterAsThePlusMinusIs) {
   const std::string gps = ExpandCommentFields("{gps}", full());
-  const std::string western = CommentToStampBytes(gps, 0);
-  EXPECT_EQ(western, "35.6586\xB0N 139.7454\xB0W");
-  EXPECT_TRUE(CanShowComment(western, 0));
-  EXPECT_EQ(CommentToStampBytes(gps, 128), "35.6586\x81\x8BN 139.7454\x81\x8BW");
+  EXPECT_EQ(gps, "35.6586\xC2\xB0N 139.7454\xC2\xB0W");
+  EXPECT_TRUE(CanShowComment(gps, 0));
+  EXPECT_TRUE(CanShowComment(gps, 128));
   // Japanese text still needs a Japanese font.
-  const std::string japanese = CommentToStampBytes("\xE6\x97\x85 {gps}", 0);
-  EXPECT_FALSE(CanShowComment(japanese, 0));
-  EXPECT_EQ(CommentToStampBytes("\xE6\x97\x85", 128), "\x97\xB7");
+  EXPECT_FALSE(CanShowComment(ExpandCommentFields("\xE6\x97\x85 {gps}", full()), 0));
 }
 
 }  // namespace

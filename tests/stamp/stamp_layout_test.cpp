@@ -2,16 +2,35 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
+#include "stamp/stamp_font.h"
+
 namespace tempoink {
 namespace {
 
-TEST(CanShowComment, RefusesShiftJisLeadBytesForWesternFonts) {
-  EXPECT_TRUE(CanShowComment("", 0));
-  EXPECT_TRUE(CanShowComment("Hello", 0));
-  EXPECT_TRUE(CanShowComment("\xB1\xB2\xDF", 0));  // half-width katakana
-  EXPECT_FALSE(CanShowComment("a\x82\xA0", 0));    // あ
-  EXPECT_FALSE(CanShowComment("\xE0\x40", 0));
-  EXPECT_TRUE(CanShowComment("\x82\xA0", 128));
+struct CharsetCase {
+  const char* comment;
+  bool western, japanese;  // shown with a font of character set 0, and of 128
+};
+
+TEST(CanShowComment, RefusesWhatCodePage932WritesWithDoubleByteCodesForWesternFonts) {
+  const CharsetCase cases[] = {
+      {"", true, true},
+      {"Hello", true, true},
+      {"ｱｲﾟ", true, true},            // half-width katakana are single bytes
+      {"aあ", false, true},           // 0x82 0xA0
+      {"漾", false, true},            // 0xE0 0x40
+      {"①", false, true},             // 0x87 0x40, NEC row 13
+      {"Café", true, true},           // é is no character of code page 932 at all
+      {"35.6°N ±0 2×3", true, true},  // the Western code page writes these too
+      {"花火 °", false, true},
+  };
+  for (const CharsetCase& c : cases) {
+    EXPECT_EQ(CanShowComment(c.comment, 0), c.western) << c.comment;
+    EXPECT_EQ(CanShowComment(c.comment, kShiftJisCharset), c.japanese) << c.comment;
+  }
 }
 
 struct RotationCase {
@@ -39,7 +58,6 @@ struct LineCase {
   const char* stampText;
   bool withInfo;
   const char* info;
-  int charset;
   const char* comment;
   int position;
   const char* line;
@@ -51,9 +69,7 @@ class AStampLine : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(AStampLine, IsComposedByTheCorner) {
   const LineCase& c = GetParam();
-  EXPECT_EQ(
-      ComposeStampLine(c.stampText, c.withInfo, c.info, c.charset, c.comment, static_cast<StampCorner>(c.position)),
-      c.line);
+  EXPECT_EQ(ComposeStampLine(c.stampText, c.withInfo, c.info, c.comment, static_cast<StampCorner>(c.position)), c.line);
 }
 
 std::string cornerName(int position) {
@@ -73,38 +89,32 @@ std::string cornerName(int position) {
 
 TEST_P(AStampLine, SaysWhereTheDateAndTimeStandInIt) {
   const LineCase& c = GetParam();
-  const StampLine line = ComposeStampLineParts(c.stampText, c.withInfo, c.info, c.charset, c.comment,
-                                               static_cast<StampCorner>(c.position));
+  const StampLine line =
+      ComposeStampLineParts(c.stampText, c.withInfo, c.info, c.comment, static_cast<StampCorner>(c.position));
   EXPECT_EQ(line.text, c.line);
   EXPECT_EQ(line.text.substr(line.stampTextBegin, line.stampTextLength), c.stampText);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, AStampLine,
-                         ::testing::Values(LineCase{"1998/01/01", false, "", 0, "Hi", 3, "Hi  1998/01/01"},
-                                           LineCase{"1998/01/01", false, "", 0, "Hi", 1, "Hi  1998/01/01"},
-                                           LineCase{"1998/01/01", false, "", 0, "Hi", 0, "1998/01/01  Hi"},
-                                           LineCase{"1998/01/01", false, "", 0, "Hi", 4, "1998/01/01  Hi"},
-                                           LineCase{"1998/01/01", true, "F2.8 NF", 0, "", 3, "1998/01/01 F2.8 NF"},
-                                           LineCase{"", true, "F2.8 NF", 0, "", 3, " F2.8 NF"},
-                                           LineCase{"", true, "F2.8 NF", 0, "Hi", 2, "Hi"},
-                                           LineCase{"d", true,
-                                                    "\x81\x7D"
-                                                    "0EV \x81\x7D",
-                                                    0, "", 0,
-                                                    "d \xB1"
-                                                    "0EV \x81\x7D"},
-                                           LineCase{"d", true,
-                                                    "\x81\x7D"
-                                                    "0EV",
-                                                    128, "", 0,
-                                                    "d \x81\x7D"
-                                                    "0EV"}),
-                         [](const auto& info) {
-                           const LineCase& c = info.param;
-                           return cornerName(c.position) + (*c.stampText ? "Date" : "NoDate") +
-                                  (c.withInfo ? "Info" : "") + (*c.comment ? "Comment" : "") +
-                                  (c.charset == 128 ? "JapaneseFont" : "");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Lines, AStampLine,
+    ::testing::Values(LineCase{"1998/01/01", false, "", "Hi", 3, "Hi  1998/01/01"},
+                      LineCase{"1998/01/01", false, "", "Hi", 1, "Hi  1998/01/01"},
+                      LineCase{"1998/01/01", false, "", "Hi", 0, "1998/01/01  Hi"},
+                      LineCase{"1998/01/01", false, "", "Hi", 4, "1998/01/01  Hi"},
+                      LineCase{"1998/01/01", true, "F2.8 NF", "", 3, "1998/01/01 F2.8 NF"},
+                      LineCase{"", true, "F2.8 NF", "", 3, " F2.8 NF"}, LineCase{"", true, "F2.8 NF", "Hi", 2, "Hi"},
+                      // The plus-minus sign is U+00B1 for every font.
+                      LineCase{"d", true, "±0EV", "", 0, "d ±0EV"},
+                      // Where the date stands is counted in bytes of UTF-8.
+                      LineCase{"'98 12 24", true, "±0EV", "花火大会 ①", 3, "花火大会 ①  '98 12 24 ±0EV"},
+                      LineCase{"'98 12 24", false, "", "Café", 0, "'98 12 24  Café"}),
+    [](const auto& info) {
+      const LineCase& c = info.param;
+      const bool ascii = std::all_of(c.comment, c.comment + std::strlen(c.comment),
+                                     [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
+      return cornerName(c.position) + (*c.stampText ? "Date" : "NoDate") + (c.withInfo ? "Info" : "") +
+             (*c.comment ? "Comment" : "") + (ascii ? "" : "NotAscii");
+    });
 
 TEST(ItalicPadding, GivesOneBlankMoreThanTheWidthRatio) {
   EXPECT_EQ(ItalicPadding(10, 5), "   ");
