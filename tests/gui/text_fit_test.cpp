@@ -192,6 +192,8 @@ TEST_F(WindowTexts, FitTheMainWindow) {
 TEST_F(WindowTexts, FitEveryPageOfTheOptionsDialog) {
   auto form = make("");
   TOptionDlg dialog(form->Settings(), form->Session(), ui, form.get());
+  // The font sample shows the stamp's own size, cut to the page's free part.
+  fit.exempt.insert(dialog.FontLabel);
   dialog.show();
   settle();
   for (int page = 0; page < dialog.OptionBook->count(); ++page) {
