@@ -36,5 +36,14 @@ inline constexpr const char* kSaveFilter = "JPEG File (*.jpg,*.jpeg)|*.jpg;*.jpe
 inline constexpr const char* kOpenFilter =
     "JPEG/BMP/HEIF File(*.jpg,*.jpeg,*.bmp,*.heic,*.heif,*.hif,*.avif)|*.jpg;*.jpeg;*.bmp;*.heic;*.heif;*.hif;*.avif";
 inline constexpr const char* kNoBrowser = "ブラウザが見当たりません";
+// The status bar after a save, and the folder batch's summary.
+inline constexpr const char* kSaved = "保存しました: ";
+inline constexpr const char* kSavedBackup = "（元の画像: ";
+inline constexpr const char* kBatchDone = "フォルダ一括スタンプを終えました";
+inline constexpr const char* kBatchCancelled = "フォルダ一括スタンプを中止しました";
+inline constexpr const char* kBatchCounts = "保存 %1 枚、スキップ %2 枚、失敗 %3 枚";
+inline constexpr const char* kBatchNotReached = "中止のため未処理 %1 枚";
+inline constexpr const char* kBatchNotSaved = "保存できなかったファイル:";
+inline constexpr const char* kBatchMoreNotSaved = "ほか %1 件";
 
 }  // namespace tempoink::msg

@@ -146,7 +146,7 @@ class PhotoSession {
     std::vector<std::string> notSaved;  // names of the photos counted in failed
   };
   // Every photo of the cursor's folder stamped and saved into a folder the
-  // save dialog chooses.
+  // save dialog chooses; a box at the end (or after a cancel) sums it up.
   BatchResult StampFolder();
   void RequestCancel() { m_cancel = true; }
   // Photos the batch works on at once (1: one after the other).
@@ -202,5 +202,12 @@ class PhotoSession {
   // The user agreed to stamp the current photo although it is stamped.
   bool m_restampAgreed = false;
 };
+
+// The folder batch's closing box: done or cancelled; how many photos were
+// saved, left alone and not saved, and how many a cancel left untouched; the
+// names of those not saved; then further lines (backups kept under numbered
+// names, photos left alone).
+std::string BatchSummaryText(const PhotoSession::BatchResult& result, int notReached,
+                             const std::vector<std::string>& notices);
 
 }  // namespace tempoink

@@ -2,6 +2,7 @@
 // folder through the batch runner, shown in the progress window and the
 // view as it goes; the last photo stays the current one.
 #include <algorithm>
+#include <initializer_list>
 
 #include "app/batch_runner.h"
 #include "app/folder_tree.h"
@@ -164,9 +165,16 @@ PhotoSession::BatchResult PhotoSession::StampFolder() {
   else if (m_folder.Count() > 0)
     m_cursor = source + m_folder[0];
   UpdateNavButtons();
+  // The window names the photo it shows, not the file written last.
+  if (m_doc.Loaded) m_view.SetCaption(std::string("Tempoink - ") + m_doc.FileName);
   m_view.RepaintPicture();
-  // One box at the end says where numbered backups went and which photos
-  // were left alone.
+  result.processed = summary.processed;
+  result.skipped = static_cast<int>(summary.skipped.size());
+  result.cancelled = summary.cancelled;
+  result.failed += static_cast<int>(summary.notSaved.size());
+  for (const NotSaved& photo : summary.notSaved) result.notSaved.push_back(NamePart(photo.source));
+  // The summary box at the end also says where numbered backups went and
+  // which photos were left alone.
   std::vector<std::string> lines = summary.notices;
   if (summary.skipped.size() <= kSkippedNamed) {
     for (const SkippedPhoto& photo : summary.skipped)
@@ -178,17 +186,34 @@ PhotoSession::BatchResult PhotoSession::StampFolder() {
     if (const int twice = summary.Skipped(SkipReason::SameFileAgain); twice > 0)
       lines.push_back("二度指定された " + std::to_string(twice) + " 枚は一度だけスタンプしました");
   }
-  if (!lines.empty()) {
-    std::string text;
-    for (const std::string& line : lines) text += (text.empty() ? "" : "\r") + line;
-    m_ui.MessageBox(text, msg::kTitle, MsgButtons::Ok, MsgIcon::Information);
-  }
-  result.processed = summary.processed;
-  result.skipped = static_cast<int>(summary.skipped.size());
-  result.cancelled = summary.cancelled;
-  result.failed += static_cast<int>(summary.notSaved.size());
-  for (const NotSaved& photo : summary.notSaved) result.notSaved.push_back(NamePart(photo.source));
+  const int notReached = n - summary.processed - static_cast<int>(summary.notSaved.size()) - result.skipped;
+  m_ui.MessageBox(BatchSummaryText(result, notReached, lines), msg::kTitle, MsgButtons::Ok, MsgIcon::Information);
   return result;
+}
+
+std::string BatchSummaryText(const PhotoSession::BatchResult& result, int notReached,
+                             const std::vector<std::string>& notices) {
+  auto fill = [](std::string text, std::initializer_list<int> values) {
+    int k = 1;
+    for (const int value : values) {
+      const std::string mark = "%" + std::to_string(k++);
+      text.replace(text.find(mark), mark.size(), std::to_string(value));
+    }
+    return text;
+  };
+  std::string text = result.cancelled ? msg::kBatchCancelled : msg::kBatchDone;
+  text += "\r" + fill(msg::kBatchCounts, {result.processed, result.skipped, result.failed});
+  if (notReached > 0) text += "\r" + fill(msg::kBatchNotReached, {notReached});
+  if (!result.notSaved.empty()) {
+    // The names that did not make it, the first ten of them.
+    constexpr std::size_t kNamesShown = 10;
+    text += std::string("\r") + msg::kBatchNotSaved;
+    for (std::size_t i = 0; i < result.notSaved.size() && i < kNamesShown; ++i) text += "\r  " + result.notSaved[i];
+    if (result.notSaved.size() > kNamesShown)
+      text += "\r  " + fill(msg::kBatchMoreNotSaved, {static_cast<int>(result.notSaved.size() - kNamesShown)});
+  }
+  for (const std::string& line : notices) text += "\r" + line;
+  return text;
 }
 
 }  // namespace tempoink

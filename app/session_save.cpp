@@ -49,6 +49,13 @@ void PhotoSession::commitSave(const StampJob& job, const std::string& path, cons
     // against that.
     if (saved->replacedSource && saved->written) m_doc.SourceSnapshot = saved->written;
     for (const std::string& notice : saved->notices) m_view.StatusNote(notice);
+    // Where and under which name it went, the original's backup, and what
+    // the notes said.
+    std::string report = msg::kSaved + saved->path;
+    if (!saved->backup.empty()) report += msg::kSavedBackup + saved->backup + "）";
+    if (!encoded->note.empty()) report += "　" + encoded->note;
+    for (const std::string& notice : saved->notices) report += "　" + notice;
+    m_view.SaveReported(report);
   } else {
     m_lastSaveFailed = true;
     // A running folder batch stops after a photo that found no room.

@@ -31,6 +31,9 @@ class SessionView {
   virtual void CommentListChanged() {}
   // A short notice on the status bar (a save done another way than asked).
   virtual void StatusNote(const std::string& /*text*/) {}
+  // What a save wrote, for the status bar: where and under which name, the
+  // original's backup and the notes of the save.
+  virtual void SaveReported(const std::string& /*text*/) {}
   // Lets pending window messages run (long commands call it between steps).
   virtual void ProcessEvents() {}
 

@@ -18,6 +18,7 @@
 #include "gui/progress_dlg.h"
 #include "gui/qt_ui.h"
 #include "gui/readme_form.h"
+#include "gui/window_place.h"
 #include "platform/date_time.h"
 #include "platform/jpeg_codec.h"
 
@@ -82,6 +83,7 @@ int main(int argc, char** argv) {
   };
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     env.screen = {screen->geometry().width(), screen->geometry().height()};
+  env.screenAreas = [] { return tempoink::AvailableScreenAreas(); };
   env.quit = [](int status) { QCoreApplication::exit(status); };
   env.closed = [] { QCoreApplication::quit(); };
   env.note = [](const std::string& text) { std::cerr << "Tempoink: " << text << "\n"; };

@@ -29,6 +29,7 @@ namespace {
 
 constexpr int kStatusWidths[10] = {60, 125, 35, 70, 30, 25, 40, 60, 40, 50};
 constexpr const char* kStatusLabels[10] = {"", "", "WxH", "", "CQ", "", "形式", "", "DATA", ""};
+constexpr int kShootingDataPanel = 9;
 
 QToolButton* toolButton(QWidget* parent, int width, const char* hint) {
   auto* b = new QToolButton(parent);
@@ -173,15 +174,17 @@ void TMainForm::buildLeftPanel(QWidget* parent) {
   Panel2->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   Panel2->setFixedWidth(81);
 
+  // The groups are 4 pixels wider than the first layout: 「フィット」 and
+  // 「コメント(&C)」 need them in the Japanese faces of today's desktops.
   DspType = new QGroupBox("表示(&D)", Panel2);
-  DspType->setGeometry(4, 8, 70, 86);
+  DspType->setGeometry(4, 8, 74, 86);
   DspTypeGroup = new QButtonGroup(this);
   const char* dspItems[] = {"1/1", "フィット", "1/2", "dummy"};
-  for (int i = 0; i < 4; ++i) DspTypeGroup->addButton(radio(dspItems[i], DspType, 6, 16 + 17 * i, 60, 16), i);
+  for (int i = 0; i < 4; ++i) DspTypeGroup->addButton(radio(dspItems[i], DspType, 6, 16 + 17 * i, 66, 16), i);
   PcntPanel = new QLabel(DspType);
   PcntPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   PcntPanel->setAlignment(Qt::AlignCenter);
-  PcntPanel->setGeometry(4, 16 + 17 * 3, 60, 16);
+  PcntPanel->setGeometry(4, 16 + 17 * 3, 66, 16);
   PcntPanel->setAutoFillBackground(true);
   PcntPanel->raise();
   // "n" covers the "2" of "1/2", so the third choice reads "1/n".
@@ -199,7 +202,7 @@ void TMainForm::buildLeftPanel(QWidget* parent) {
   connect(DspTypeGroup, &QButtonGroup::idClicked, this, [this](int) { DspTypeClick(); });
 
   StampPosition = new QGroupBox("位置(&S)", Panel2);
-  StampPosition->setGeometry(4, 98, 70, 64);
+  StampPosition->setGeometry(4, 98, 74, 64);
   StampPosition->setToolTip("スタンプ位置を選択");
   UpLeft = radio("", StampPosition, 8, 18, 16, 16);
   UpLeft->setToolTip("左上");
@@ -215,10 +218,10 @@ void TMainForm::buildLeftPanel(QWidget* parent) {
     connect(b, &QRadioButton::clicked, this, [this] { StampPositionClick(); });
 
   CommentSel = new QGroupBox("コメント(&C)", Panel2);
-  CommentSel->setGeometry(4, 166, 70, 70);
+  CommentSel->setGeometry(4, 166, 74, 70);
   CommentSelGroup = new QButtonGroup(this);
   const char* commentItems[] = {"無し", "共通", "リスト"};
-  for (int i = 0; i < 3; ++i) CommentSelGroup->addButton(radio(commentItems[i], CommentSel, 6, 16 + 17 * i, 60, 16), i);
+  for (int i = 0; i < 3; ++i) CommentSelGroup->addButton(radio(commentItems[i], CommentSel, 6, 16 + 17 * i, 66, 16), i);
   connect(CommentSelGroup, &QButtonGroup::idClicked, this, [this](int) { CommentSelClick(); });
 
   Rot270Btn = new QPushButton(Panel2);
@@ -242,6 +245,8 @@ void TMainForm::buildLeftPanel(QWidget* parent) {
   HidePrevBtn = new QPushButton("&P", Panel2);
   HideLastBtn = new QPushButton("&L", Panel2);
   HideTopBtn = new QPushButton("&T", Panel2);
+  // They answer their keys only: Tab passes them by.
+  for (QPushButton* b : {HideNextBtn, HidePrevBtn, HideLastBtn, HideTopBtn}) b->setFocusPolicy(Qt::NoFocus);
   connect(HideNextBtn, &QPushButton::clicked, this, [this] { HideNextBtnClick(); });
   connect(HidePrevBtn, &QPushButton::clicked, this, [this] { HidePrevBtnClick(); });
   connect(HideLastBtn, &QPushButton::clicked, this, [this] { HideLastBtnClick(); });
@@ -294,9 +299,16 @@ void TMainForm::buildStatusBar() {
   bar->setSizeGripEnabled(false);
   for (int i = 0; i < 10; ++i) {
     auto* panel = new QLabel(QString::fromUtf8(kStatusLabels[i]), bar);
-    panel->setFixedWidth(kStatusWidths[i]);
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    bar->addWidget(panel);
+    if (i == kShootingDataPanel) {
+      // The shooting line takes the rest of the bar; its tip holds it whole.
+      panel->setMinimumWidth(kStatusWidths[i]);
+      panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+      bar->addWidget(panel, 1);
+    } else {
+      panel->setFixedWidth(kStatusWidths[i]);
+      bar->addWidget(panel);
+    }
     SB1.push_back(panel);
   }
   SB1Simple = new QLabel(bar);

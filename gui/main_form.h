@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QRect>
 #include <functional>
 #include <memory>
 #include <string>
@@ -47,6 +48,9 @@ struct MainFormEnv {
   std::vector<std::string> args;  // the command line, without the program
   std::function<bool()> lowColourDisplay;
   ScreenSize screen;
+  // The screens' free areas, the primary's first: windows are kept inside
+  // them. Windows go where they are put when it is not given.
+  std::function<std::vector<QRect>()> screenAreas;
   // Ends the program after an unattended run, with its exit status.
   std::function<void(int status)> quit;
   // The main window has closed: the run ends.
@@ -162,6 +166,7 @@ class TMainForm : public QMainWindow, private SessionView {
   void CommentListChanged() override;
   void ProcessEvents() override;
   void StatusNote(const std::string& text) override;
+  void SaveReported(const std::string& text) override;
   void BeginRotation() override;
   void RotationProgress(const std::string& bar) override;
   void EndRotation() override;
@@ -176,6 +181,8 @@ class TMainForm : public QMainWindow, private SessionView {
   void buildBottomPanel(QWidget* parent);
   void buildStatusBar();
   void readControlsIntoSettings();
+  // Moves a window to `wanted`, kept on a screen.
+  void placeWindow(QWidget* window, QPoint wanted);
   void layoutToolBar();
   void setCommentEditWidth(int width);
   bool refused() const;

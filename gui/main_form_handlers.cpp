@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimeEdit>
 #include <QTimer>
 #include <QToolButton>
@@ -33,6 +34,7 @@
 #include "gui/pair_list_form.h"
 #include "gui/progress_dlg.h"
 #include "gui/readme_form.h"
+#include "gui/window_place.h"
 #include "platform/ini_file.h"
 #include "platform/path_text.h"
 #include "platform/stop_signals.h"
@@ -61,8 +63,16 @@ void TMainForm::FormCreate() {
   setAcceptDrops(true);
 
   m_settings = ReadSettings(IniFile(m_settingsPath), defaultFolder, m_env.screen);
-  move(m_settings.Position.Left, m_settings.Position.Top);
-  resize(m_settings.Position.Width, m_settings.Position.Height);
+  {
+    // A place saved on a larger screen (or another one, now gone) is brought
+    // back onto a screen; the title bar is counted.
+    const WindowBounds& saved = m_settings.Position;
+    const int title = style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    QRect frame(saved.Left, saved.Top, saved.Width, saved.Height + title);
+    if (m_env.screenAreas) frame = KeptOnScreen(frame, m_env.screenAreas());
+    move(frame.topLeft());
+    resize(frame.width(), frame.height() - title);
+  }
   checkChoice(DspTypeGroup, m_settings.DisplayType);
   checkChoice(CommentSelGroup, ChoiceIndex(m_settings.CommentSelect));
   CommentEdit->setText(QString::fromStdString(m_settings.CommentComMessage));
@@ -160,6 +170,13 @@ void TMainForm::closeEvent(QCloseEvent* event) {
   if (m_env.closed) m_env.closed();
 }
 
+void TMainForm::placeWindow(QWidget* window, QPoint wanted) {
+  if (m_env.screenAreas)
+    MoveOnScreen(window, wanted, m_env.screenAreas(), FrameMargins(this));
+  else
+    window->move(wanted);
+}
+
 void TMainForm::readControlsIntoSettings() {
   m_settings.Position = {y(), x(), width(), height()};
   m_settings.DisplayType = DspTypeIndex();
@@ -224,7 +241,7 @@ void TMainForm::ExitBtnClick() { close(); }
 
 void TMainForm::mmOptionClick() {
   if (refused() || !m_options) return;
-  m_options->move(QCursor::pos());
+  placeWindow(m_options, QCursor::pos());
   // The date page works out a correction from the current photo's date.
   m_options->SetCurrentPhotoDate(m_session->CameraDate(), m_session->ShootingZone());
   if (m_options->exec() == QDialog::Accepted) ApplySettingsToWindow();
@@ -234,7 +251,7 @@ void TMainForm::mmOptionClick() {
 void TMainForm::mmHelpHelpClick() {
   if (!m_readMe || m_readMe->isVisible()) return;
   const QPoint at = QCursor::pos();
-  m_readMe->move(at.x() + 10, at.y() - 40);
+  placeWindow(m_readMe, QPoint(at.x() + 10, at.y() - 40));
   m_readMe->show();
 }
 
@@ -339,7 +356,7 @@ void TMainForm::PairCommentBtnClick() {
   if (!m_pairList) return;
   if (!m_pairList->isVisible()) {
     const QPoint at = QCursor::pos();
-    m_pairList->move(at.x() + 20, at.y() - PairCommentBtn->y());
+    placeWindow(m_pairList, QPoint(at.x() + 20, at.y() - PairCommentBtn->y()));
     m_pairList->show();
   } else {
     m_pairList->raise();
@@ -405,5 +422,7 @@ void TMainForm::StatusNote(const std::string& text) {
   statusBar()->showMessage(QString::fromStdString(text), 8000);
   if (m_unattended && m_env.note) m_env.note(text);
 }
+
+void TMainForm::SaveReported(const std::string& text) { statusBar()->showMessage(QString::fromStdString(text), 10000); }
 
 }  // namespace tempoink

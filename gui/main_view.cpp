@@ -22,8 +22,19 @@ namespace tempoink {
 void TMainForm::SetCaption(const std::string& text) { setWindowTitle(QString::fromStdString(text)); }
 
 void TMainForm::SetStatusPanel(int index, const std::string& text) {
-  if (index >= 0 && index < static_cast<int>(SB1.size()))
-    SB1[static_cast<std::size_t>(index)]->setText(QString::fromStdString(text));
+  if (index < 0 || index >= static_cast<int>(SB1.size())) return;
+  QLabel* panel = SB1[static_cast<std::size_t>(index)];
+  const QString shown = QString::fromStdString(text);
+  panel->setText(shown);
+  // The shooting line may be longer than the room the bar has for it.
+  if (index == static_cast<int>(SB1.size()) - 1) {
+    panel->setToolTip(shown);
+    return;
+  }
+  // A value wider than its panel (a face wider than the layout's) grows it.
+  const int indent = panel->fontMetrics().horizontalAdvance('x') / 2;
+  const int need = panel->fontMetrics().horizontalAdvance(shown) + 2 * panel->frameWidth() + indent;
+  if (need > panel->width()) panel->setFixedWidth(need);
 }
 
 void TMainForm::ClearPicture() {

@@ -138,8 +138,10 @@ void TOptionDlg::buildFormatPage() {
 
 void TOptionDlg::buildFilePage() {
   QWidget* p = SaveFilePage;
+  // The page's groups are 4 pixels wider than the first layout, for the
+  // longest choice in Noto Sans CJK JP.
   SaveFileName = new QGroupBox("保存ファイル名", p);
-  SaveFileName->setGeometry(14, 8, 313, 84);
+  SaveFileName->setGeometry(14, 8, 317, 84);
   QButtonGroup* names =
       radioGroup(SaveFileName, {"変更しない（同一フォルダ保存時上書き）",
                                 "変更しない（同一フォルダ保存時バックアップ作成）", "yymmdd-hhmmss に変更"});
@@ -149,15 +151,15 @@ void TOptionDlg::buildFilePage() {
   label("yyyy", p, 192, 76, 33, 13);
   connect(yyyyBox, &QCheckBox::toggled, this, [this] { yyyyBoxClick(); });
   SaveFileExtention = new QGroupBox("拡張子", p);
-  SaveFileExtention->setGeometry(230, 59, 97, 33);
+  SaveFileExtention->setGeometry(234, 59, 97, 33);
   radioGroup(SaveFileExtention, {".jpg", ".jpeg"}, 2);
   SaveFileDate = new QGroupBox("保存ファイルの日付", p);
   // A third row for the source's own file time.
-  SaveFileDate->setGeometry(14, 96, 313, 66);
+  SaveFileDate->setGeometry(14, 96, 317, 66);
   radioGroup(SaveFileDate,
              {"変更しない（新規ファイル時は現在時）", "スタンプ日付に合わせる", "元のファイルの日時に合わせる"});
   SaveDialogFolder = new QGroupBox("保存時に開くフォルダ", p);
-  SaveDialogFolder->setGeometry(14, 166, 313, 52);
+  SaveDialogFolder->setGeometry(14, 166, 317, 52);
   radioGroup(SaveDialogFolder, {"読み込みフォルダにリンク", "最後に保存したフォルダ"});
   ExifSaveBox = new QCheckBox("Exif(DCF)ファイルの場合ヘッダ部分を保存する", p);
   ExifSaveBox->setGeometry(24, 226, 310, 17);
@@ -186,8 +188,8 @@ void TOptionDlg::buildMarginPage() {
   QButtonGroup* units = radioGroup(MarginUnit, {"標準（設定値は無視されます）", "文字(文字の高さの1/2の倍数）",
                                                 "サービスサイズにしたときの長さ（mm）"});
   connect(units, &QButtonGroup::idClicked, this, [this](int) { UpdateMarginControls(); });
-  LRLabel = label("右または左の端から内側へ", p, 32, 112, 140, 12);
-  TBLabel = label("上または下の端から内側へ", p, 32, 144, 140, 12);
+  LRLabel = label("右または左の端から内側へ", p, 32, 112, 150, 12);
+  TBLabel = label("上または下の端から内側へ", p, 32, 144, 150, 12);
   QFont spinFont = font();
   spinFont.setPixelSize(15);
   LRSpin = new MarginSpin(p);

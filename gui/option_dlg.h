@@ -4,6 +4,7 @@
 // header, the saving quality and the stamp margins. It fills its controls
 // from the settings at each showing and writes them back on OK.
 
+#include <QColor>
 #include <QDialog>
 #include <optional>
 #include <vector>
@@ -163,6 +164,10 @@ class TOptionDlg : public QDialog {
   void buildQualityPage();
   void buildMarginPage();
   void closeGrid();
+  // A grid cell that the keyboard reaches and chooses.
+  void pickable(QLabel* cell);
+  // The keyboard into the open grid, at the cell of `slot`.
+  void focusGrid(int slot);
   void fillLookSettings();
   void writeLookSettings();
   void paintSwatch(QLabel* swatch, int slot);
@@ -178,5 +183,9 @@ class TOptionDlg : public QDialog {
   TDateTime m_photoDate = 0;
   std::optional<int> m_photoZone;
 };
+
+// The ground the font sample is shown on: one the letters' colour stands
+// out from.
+QColor SampleGround(const QColor& letters);
 
 }  // namespace tempoink

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -38,6 +39,27 @@ QToolButton* arrow(QWidget* parent, Qt::ArrowType type, int x, int y) {
 }
 
 }  // namespace
+
+QColor SampleGround(const QColor& letters) {
+  return letters.lightness() >= 128 ? QColor(0x40, 0x40, 0x40) : QColor(0xF0, 0xF0, 0xF0);
+}
+
+void TOptionDlg::pickable(QLabel* cell) {
+  // Reached with Tab, chosen with Space or Enter; the focus is a frame in
+  // the highlight colour.
+  cell->setFocusPolicy(Qt::StrongFocus);
+  cell->setProperty("frameStyle", cell->frameStyle());
+}
+
+void TOptionDlg::focusGrid(int slot) {
+  // The keyboard goes to the colour in use, else to the first.
+  QWidget* target = slot == kSlotNone   ? static_cast<QWidget*>(TpPanel)
+                    : slot == kSlotAuto ? static_cast<QWidget*>(AutoPanel)
+                                        : ColorCells.front();
+  for (QLabel* cell : ColorCells)
+    if (cell->property("slot").toInt() == slot) target = cell;
+  target->setFocus(Qt::OtherFocusReason);
+}
 
 std::vector<InstalledFace> TOptionDlg::SystemFaces() {
   std::vector<InstalledFace> faces;
@@ -115,6 +137,11 @@ void TOptionDlg::buildStylePage() {
   BodyColorPanel = swatch(8, colorSheet);
   BackColorPanel = swatch(32, colorSheet);
   AroundColorPanel = swatch(56, colorSheet);
+  // A swatch does what the button beside it does.
+  for (QLabel* panel : {BodyColorPanel, BackColorPanel, AroundColorPanel}) {
+    panel->installEventFilter(this);
+    panel->setCursor(Qt::PointingHandCursor);
+  }
   ShadowBox = new QCheckBox("影", colorSheet);
   ShadowBox->setGeometry(100, 6, kBookWidth - 104, 18);
   ShadowBox->setToolTip("文字の右下に影をつける");
@@ -139,6 +166,8 @@ void TOptionDlg::buildStylePage() {
   FilmColorBtn->setToolTip("フィルムの日付の色");
   connect(FilmColorBtn, &QPushButton::clicked, this, [this] { FilmColorBtnClick(); });
   FilmColorPanel = swatch(8, filmSheet);
+  FilmColorPanel->installEventFilter(this);
+  FilmColorPanel->setCursor(Qt::PointingHandCursor);
   (new QLabel("日付の順", filmSheet))->move(8, 34);
   FilmDateOrder = new QComboBox(filmSheet);
   FilmDateOrder->setGeometry(8, 50, 100, 22);
@@ -164,6 +193,7 @@ void TOptionDlg::buildStylePage() {
     cell->setAutoFillBackground(true);
     cell->setProperty("slot", slot);
     cell->installEventFilter(this);
+    pickable(cell);
     if (slot == kSlotCustom1) cell->setToolTip("カスタム１　右クリックで色設定");
     if (slot == kSlotCustom2) cell->setToolTip("カスタム２　右クリックで色設定");
     if (slot == kSlotAmber) cell->setToolTip("琥珀（フィルムの日付の色）");
@@ -175,12 +205,14 @@ void TOptionDlg::buildStylePage() {
   TpPanel->setAlignment(Qt::AlignCenter);
   TpPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
   TpPanel->installEventFilter(this);
+  pickable(TpPanel);
   AutoPanel = new QLabel("自動", ColorGrid);
   AutoPanel->setGeometry(0, 5 * kCellPitch, 47, 23);
   AutoPanel->setAlignment(Qt::AlignCenter);
   AutoPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
   AutoPanel->setToolTip("写真の明るさに合わせて白か黒");
   AutoPanel->installEventFilter(this);
+  pickable(AutoPanel);
 
   CommentFieldsBox = new QCheckBox("コメントの {file} {n} などを写真ごとに置き換える", p);
   CommentFieldsBox->setGeometry(14, 228, 330, 18);
@@ -265,8 +297,13 @@ void TOptionDlg::showEditedFont() {
   if (f.pixelSize() > kMaxLabelPixels) f.setPixelSize(kMaxLabelPixels);
   FontLabel->setFont(f);
   QPalette palette = FontLabel->palette();
-  palette.setColor(QPalette::WindowText, ToQColor(EditedFont.Color));
+  const QColor colour = ToQColor(EditedFont.Color);
+  palette.setColor(QPalette::WindowText, colour);
+  // On a ground it stands out from: white letters on a dark grey, dark ones
+  // on a pale grey.
+  palette.setColor(QPalette::Window, SampleGround(colour));
   FontLabel->setPalette(palette);
+  FontLabel->setAutoFillBackground(true);
   const QSize wanted = FontLabel->sizeHint();
   const QWidget* page = FontLabel->parentWidget();
   FontLabel->resize(std::min(wanted.width(), page->width() - FontLabel->x()),
@@ -368,6 +405,7 @@ void TOptionDlg::FtBtnClick() {
   BgBtn->setEnabled(false);
   ArBtn->setEnabled(false);
   FilmColorBtn->setEnabled(false);
+  focusGrid(WorkFontSlot);
 }
 
 void TOptionDlg::BgBtnClick() {
@@ -377,6 +415,7 @@ void TOptionDlg::BgBtnClick() {
   FtBtn->setEnabled(false);
   ArBtn->setEnabled(false);
   FilmColorBtn->setEnabled(false);
+  focusGrid(WorkBackSlot);
 }
 
 void TOptionDlg::ArBtnClick() {
@@ -386,6 +425,7 @@ void TOptionDlg::ArBtnClick() {
   FtBtn->setEnabled(false);
   BgBtn->setEnabled(false);
   FilmColorBtn->setEnabled(false);
+  focusGrid(WorkAroundSlot);
 }
 
 void TOptionDlg::FilmColorBtnClick() {
@@ -398,14 +438,19 @@ void TOptionDlg::FilmColorBtnClick() {
   FtBtn->setEnabled(false);
   BgBtn->setEnabled(false);
   ArBtn->setEnabled(false);
+  focusGrid(WorkFilmSlot);
 }
 
 void TOptionDlg::closeGrid() {
+  const bool keyboardInGrid = ColorGrid->isAncestorOf(QApplication::focusWidget());
   ColorGrid->hide();
   FtBtn->setEnabled(true);
   BgBtn->setEnabled(true);
   ArBtn->setEnabled(true);
   FilmColorBtn->setEnabled(true);
+  // The keyboard goes back to the button that opened the grid.
+  QPushButton* opener[] = {FtBtn, BgBtn, ArBtn, FilmColorBtn};
+  if (keyboardInGrid && ColorTarget >= 0 && ColorTarget <= 3) opener[ColorTarget]->setFocus(Qt::OtherFocusReason);
   TpPanel->setStyleSheet("color: black");
   AutoPanel->setStyleSheet("color: black");
 }
@@ -521,12 +566,57 @@ void TOptionDlg::DrawSample() {
 }
 
 bool TOptionDlg::eventFilter(QObject* watched, QEvent* event) {
+  auto* label = qobject_cast<QLabel*>(watched);
+  if (label && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+    if (event->type() == QEvent::FocusIn) {
+      QPalette palette = label->palette();
+      palette.setColor(QPalette::WindowText, palette.color(QPalette::Highlight));
+      label->setPalette(palette);
+      label->setFrameStyle(QFrame::Box | QFrame::Plain);
+      label->setLineWidth(2);
+    } else {
+      label->setPalette(QPalette());
+      if (const int slot = label->property("slot").toInt(); label->property("slot").isValid()) paintCell(label, slot);
+      label->setFrameStyle(label->property("frameStyle").toInt());
+      label->setLineWidth(1);
+    }
+    return false;
+  }
+  if (label && event->type() == QEvent::KeyPress && label->focusPolicy() != Qt::NoFocus) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Escape) {
+      closeGrid();
+      return true;
+    }
+    const bool choose = key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
+    // The menu key (or F2) sets a custom colour, as the right button does.
+    const bool set = key == Qt::Key_Menu || key == Qt::Key_F2;
+    if (!choose && !set) return QDialog::eventFilter(watched, event);
+    if (watched == TpPanel && choose) TpPanelClick();
+    if (watched == AutoPanel && choose) AutoPanelClick();
+    if (const QVariant slot = label->property("slot"); slot.isValid()) {
+      const int s = slot.toInt();
+      if (s == kSlotCustom1 || s == kSlotCustom2)
+        CustomColorMouseDown(s, set);
+      else if (choose)
+        Col0Click(s);
+    }
+    return true;
+  }
   if (event->type() == QEvent::MouseButtonPress) {
     const auto* mouse = static_cast<QMouseEvent*>(event);
     if (watched == StampStylePage) {
       StampStylePageHide();
       return false;
     }
+    // The swatches beside the colour buttons.
+    const std::pair<QLabel*, QPushButton*> swatches[] = {
+        {BodyColorPanel, FtBtn}, {BackColorPanel, BgBtn}, {AroundColorPanel, ArBtn}, {FilmColorPanel, FilmColorBtn}};
+    for (const auto& [swatch, button] : swatches)
+      if (watched == swatch) {
+        if (mouse->button() == Qt::LeftButton && button->isEnabled()) button->click();
+        return true;
+      }
     if (watched == TpPanel) {
       TpPanelClick();
       return true;

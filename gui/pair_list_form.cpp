@@ -11,15 +11,19 @@
 #include <optional>
 
 #include "app/settings.h"
+#include "gui/desktop_setup.h"
 #include "platform/file_read.h"
 #include "platform/file_replace.h"
 #include "platform/ini_file.h"
+#include "platform/path_text.h"
 #include "platform/sjis.h"
 
 namespace tempoink {
 namespace {
 
 constexpr const char* kListFilter = "コメントリスト (*.txt)|*.txt";
+constexpr const char* kDefaultListName = "コメントリスト";
+constexpr const char* kWildcardName = "* や ? を含む名前では保存できません";
 
 QToolButton* toolButton(QWidget* parent, QStyle::StandardPixmap icon, const char* hint) {
   auto* b = new QToolButton(parent);
@@ -64,10 +68,12 @@ TPairListForm::TPairListForm(Env env, QWidget* parent) : QWidget(parent, Qt::Win
   PairGrid->horizontalHeader()->hide();
   PairGrid->verticalHeader()->hide();
   PairGrid->horizontalHeader()->setDefaultSectionSize(110);
+  // The comments take the width the names leave, so that the names stay in
+  // view while a comment is edited (a grid wider than its view scrolls them
+  // out to show the cell).
+  PairGrid->horizontalHeader()->setStretchLastSection(true);
   PairGrid->verticalHeader()->setDefaultSectionSize(24);
-  QFont gridFont("IPAGothic");
-  gridFont.setPixelSize(15);
-  PairGrid->setFont(gridFont);
+  PairGrid->setFont(FixedUiFont(15));
   PairGrid->setSelectionMode(QAbstractItemView::ContiguousSelection);
   PairGrid->setEditTriggers(QAbstractItemView::AllEditTriggers);
   layout->addWidget(PairGrid, 1);
@@ -130,7 +136,16 @@ void TPairListForm::FormShow() {
   int widest = 50;
   for (const std::string& n : names)
     widest = std::max(widest, fm.horizontalAdvance(QString::fromStdString(FileNameForDisplay(n))));
-  PairGrid->setColumnWidth(0, 50 + widest);
+  m_namesWidth = 50 + widest;
+  fitColumns();
+}
+
+void TPairListForm::fitColumns() {
+  // The names as wide as the longest asks, but never so wide that the
+  // comments have less than a column's default width: a longer name ends in
+  // an ellipsis.
+  const int room = PairGrid->viewport()->width() - PairGrid->horizontalHeader()->defaultSectionSize();
+  PairGrid->setColumnWidth(0, std::max(50, std::min(m_namesWidth, room)));
 }
 
 void TPairListForm::resizeEvent(QResizeEvent* event) {
@@ -140,8 +155,7 @@ void TPairListForm::resizeEvent(QResizeEvent* event) {
 
 void TPairListForm::FormResize() {
   Space->setFixedWidth(std::max(0, width() - 4 * 32 - 8));
-  // The status bar follows the width: column 1 fills what column 0's default leaves.
-  PairGrid->setColumnWidth(1, std::max(0, width() - 110 - 8));
+  fitColumns();
 }
 
 void TPairListForm::AcBtnClick() {
@@ -159,6 +173,13 @@ FileDialogRequest TPairListForm::listDialogRequest() const {
   return request;
 }
 
+std::string ProposedListName(const std::string& folder) {
+  std::string name = folder;
+  while (!name.empty() && name.back() == '/') name.pop_back();
+  name = NamePart(name);
+  return (name.empty() ? std::string(kDefaultListName) : name) + ".txt";
+}
+
 void TPairListForm::ListLoadBtnClick() {
   if (!m_env.list || !m_env.ui) return;
   const auto chosen = m_env.ui->OpenFile(listDialogRequest());
@@ -174,8 +195,16 @@ void TPairListForm::ListLoadBtnClick() {
 
 void TPairListForm::ListSaveBtnClick() {
   if (!m_env.list || !m_env.ui) return;
-  const auto chosen = m_env.ui->SaveFile(listDialogRequest());
+  FileDialogRequest request = listDialogRequest();
+  // The list belongs to the photos of one folder: it is named after it.
+  request.fileName = ProposedListName(request.initialFolder);
+  const auto chosen = m_env.ui->SaveFile(request);
   if (!chosen) return;
+  // A pattern left in the name box is not a name to write under.
+  if (NamePart(chosen->path).find_first_of("*?") != std::string::npos) {
+    m_env.ui->MessageBox(kWildcardName, "Tempoink", MsgButtons::Ok, MsgIcon::Information, chosen->path);
+    return;
+  }
   const std::string text = m_env.list->SaveText();
   if (!ReplaceFileContents(chosen->path, text.data(), text.size()))
     m_env.ui->ShowError("ファイル " + chosen->path + " を作成できません.");

@@ -52,11 +52,17 @@ class TPairListForm : public QWidget {
  private:
   void FormShow();
   void FormResize();
+  void fitColumns();
   // Both list dialogs start where the main window's open dialog starts.
   FileDialogRequest listDialogRequest() const;
 
   Env m_env;
   bool m_filling = false;
+  int m_namesWidth = 110;  // what the longest name asks for
 };
+
+// The name the save dialog proposes for the list of a folder's photos: the
+// folder's own name with ".txt".
+std::string ProposedListName(const std::string& folder);
 
 }  // namespace tempoink

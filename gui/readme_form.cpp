@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <optional>
 
+#include "gui/desktop_setup.h"
 #include "platform/file_read.h"
 #include "platform/text_encoding.h"
 
@@ -40,10 +41,7 @@ TReadMeForm::TReadMeForm(std::string readmeFile, UiSeam* ui, QWidget* parent)
   Memo1->setReadOnly(true);
   Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
   Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  QFont mono("IPAGothic");
-  mono.setStyleHint(QFont::TypeWriter);
-  mono.setPixelSize(13);
-  Memo1->setFont(mono);
+  Memo1->setFont(FixedUiFont(13));
   layout->addWidget(Memo1, 1);
   RSB1 = new QWidget(this);
   RSB1->setFixedHeight(25);

@@ -29,6 +29,7 @@ class RecordingView : public SessionView {
   int progressMaximum = 0;
   std::function<void()> onProcessEvents;
   std::vector<std::string> notes;
+  std::vector<std::string> saves;
 
   void SetCaption(const std::string& t) override { caption = t; }
   void SetStatusPanel(int i, const std::string& t) override { panels[i] = t; }
@@ -44,6 +45,7 @@ class RecordingView : public SessionView {
   void ShowProgress(int maximum) override { progressMaximum = maximum; }
   void Progress(const std::string& label, int position) override { progress.emplace_back(label, position); }
   void StatusNote(const std::string& text) override { notes.push_back(text); }
+  void SaveReported(const std::string& text) override { saves.push_back(text); }
   void ProcessEvents() override {
     if (onProcessEvents) onProcessEvents();
   }

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <filesystem>
 
+#include "app/messages.h"
 #include "output/output_names.h"
 #include "photoinfo/read_dsc_info.h"
 #include "tests/app/session_fixture.h"
@@ -34,10 +35,35 @@ TEST_F(Saving, OverItsOwnFileKeepsTheOriginalAsABackup) {
   EXPECT_NE(ReadAll(path), original);
   EXPECT_FALSE(session->Document().Stamped);
   EXPECT_EQ(view.caption, "Tempoink - " + path);
+  // The status bar says where it went and where the original is.
+  EXPECT_EQ(view.saves,
+            std::vector<std::string>{"保存しました: " + path + "（元の画像: " + dir.file("photo.bak") + "）"});
   // A second save keeps the first backup.
   session->StampPhoto();
   session->SaveOver();
   EXPECT_EQ(ReadAll(dir.file("photo.bak")), original);
+}
+
+TEST_F(Saving, UnderANameSaysWhereItWentAndNothingWhenItFailed) {
+  openExif("photo.jpg");
+  session->StampPhoto();
+  std::filesystem::create_directory(dir.file("out"));
+  ui.fileAnswers.push_back(FileDialogResult{dir.file("out/花火.jpg"), 1});
+  session->SaveAs();
+  EXPECT_EQ(view.saves, std::vector<std::string>{"保存しました: " + dir.file("out/花火.jpg")});
+  view.saves.clear();
+  session->SaveImage(dir.file("missing/photo.jpg"));
+  EXPECT_TRUE(session->LastSaveFailed());
+  EXPECT_TRUE(view.saves.empty());
+}
+
+TEST_F(Saving, SaysOnTheStatusBarWhatTheSaveDidAnotherWay) {
+  settings.JpegLossless = true;
+  open(dir.write("g.jpg", ReadAll(std::string(TEMPOINK_TEST_DATA) + "/lossless/grey.jpg")));
+  session->StampPhoto();
+  session->SaveImage(dir.file("out.jpg"));
+  ASSERT_FALSE(session->LastSaveFailed());
+  EXPECT_EQ(view.saves, std::vector<std::string>{"保存しました: " + dir.file("out.jpg") + "　" + msg::kLosslessGrey});
 }
 
 TEST_F(Saving, WritesTheSourceHeaderTheCommentAndNoJfifSegment) {
@@ -288,6 +314,12 @@ TEST_F(Batch, SavesEveryPhotoSkipsTheBrokenOneAndCountsCollisions) {
   EXPECT_EQ(settings.FileSaveFolder, dir.file("out/"));
   EXPECT_EQ(session->CursorFile(), dir.file("d.jpg"));
   EXPECT_FALSE(session->Document().Stamped);
+  // The window names the photo it shows; a box sums the run up.
+  EXPECT_EQ(view.caption, "Tempoink - " + dir.file("d.jpg"));
+  EXPECT_EQ(ui.Last().kind, "box");
+  EXPECT_EQ(
+      ui.Last().text,
+      "フォルダ一括スタンプを終えました\r保存 3 枚、スキップ 0 枚、失敗 1 枚\r保存できなかったファイル:\r  c.jpg");
 }
 
 TEST_F(Batch, StopsAtTheNextFileWhenCancelled) {
@@ -301,6 +333,29 @@ TEST_F(Batch, StopsAtTheNextFileWhenCancelled) {
   EXPECT_TRUE(std::filesystem::exists(dir.file("out/980101-235959.jpg")));
   EXPECT_FALSE(std::filesystem::exists(dir.file("out/980101-235959(1).jpg")));
   EXPECT_EQ(session->CursorFile(), dir.file("a.jpg"));
+  EXPECT_EQ(session->Document().FileName, dir.file("a.jpg"));
+  EXPECT_EQ(ui.Last().text,
+            "フォルダ一括スタンプを中止しました\r保存 1 枚、スキップ 0 枚、失敗 0 枚\r中止のため未処理 3 枚");
+}
+
+TEST(BatchSummary, NamesTheFirstTenPhotosNotSavedAndCountsTheRest) {
+  PhotoSession::BatchResult r;
+  r.processed = 2;
+  r.failed = 12;
+  for (int i = 0; i < 12; ++i) r.notSaved.push_back("p" + std::to_string(i) + ".jpg");
+  std::string names;
+  for (int i = 0; i < 10; ++i) names += "\r  p" + std::to_string(i) + ".jpg";
+  EXPECT_EQ(BatchSummaryText(r, 0, {"a.jpg の元の画像を次の名前で残しました: a(1).bak"}),
+            "フォルダ一括スタンプを終えました\r保存 2 枚、スキップ 0 枚、失敗 12 枚\r保存できなかったファイル:" +
+                names + "\r  ほか 2 件\ra.jpg の元の画像を次の名前で残しました: a(1).bak");
+  // Cancelled, with photos left alone and photos never reached.
+  r.cancelled = true;
+  r.skipped = 1;
+  r.notSaved.resize(1);
+  r.failed = 1;
+  EXPECT_EQ(BatchSummaryText(r, 4, {}),
+            "フォルダ一括スタンプを中止しました\r保存 2 枚、スキップ 1 枚、失敗 1 枚\r"
+            "中止のため未処理 4 枚\r保存できなかったファイル:\r  p0.jpg");
 }
 
 TEST_F(Batch, ChecksEveryListCommentBeforeStarting) {
@@ -348,9 +403,10 @@ TEST_F(Batch, KeepsABackupOfEveryPhotoThatSharesAStem) {
   EXPECT_EQ(JpegImage::FromFile(folder.file("a(1).jpg")).Decode().Width(), 8);
   EXPECT_EQ(JpegImage::FromFile(folder.file("a.jpg")).Decode().Width(), 24);
   EXPECT_EQ(JpegImage::FromFile(folder.file("a.jpeg")).Decode().Width(), 40);
-  // The run says where the numbered backups went, in one box at the end.
+  // The run says where the numbered backups went, in its summary at the end.
   ASSERT_EQ(ui.Last().kind, "box");
-  EXPECT_EQ(ui.Last().text, folder.file("a.JPG") +
+  EXPECT_EQ(ui.Last().text, "フォルダ一括スタンプを終えました\r保存 4 枚、スキップ 0 枚、失敗 0 枚\r" +
+                                folder.file("a.JPG") +
                                 " の元の画像を次の名前で残しました: a(1).bak（a.bak は別の画像の元の画像のため）\r" +
                                 folder.file("a.jpg") +
                                 " の元の画像を次の名前で残しました: a(2).bak（a.bak は別の画像の元の画像のため）");
@@ -370,9 +426,9 @@ TEST_F(Batch, KeepsABackupFromBeforeTheRunAsItIsAndTheOriginalBesideIt) {
   EXPECT_EQ(session->StampFolder().processed, 1);
   EXPECT_EQ(ReadAll(folder.file("a.bak")), "the first original");
   EXPECT_EQ(ReadAll(folder.file("a(1).bak")), original);
-  EXPECT_EQ(
-      ui.Last().text,
-      folder.file("a.jpg") + " の元の画像を次の名前で残しました: a(1).bak（a.bak はこの画像の元の画像ではないため）");
+  EXPECT_EQ(ui.Last().text,
+            "フォルダ一括スタンプを終えました\r保存 1 枚、スキップ 0 枚、失敗 0 枚\r" + folder.file("a.jpg") +
+                " の元の画像を次の名前で残しました: a(1).bak（a.bak はこの画像の元の画像ではないため）");
 }
 
 TEST_F(Batch, CountsPhotoNamesThatAreNotFilesAsNotSaved) {

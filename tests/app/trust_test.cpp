@@ -408,7 +408,8 @@ TEST_F(Trust, NamesThePhotosTheFolderBatchLeftAlone) {
   EXPECT_EQ(r.failed, 0);
   EXPECT_FALSE(std::filesystem::exists(dir.file("out/a.jpg")));
   EXPECT_TRUE(std::filesystem::exists(dir.file("out/b.jpg")));
-  EXPECT_EQ(ui.Last().text, stamped + msg::kSkippedStamped);
+  EXPECT_EQ(ui.Last().text, std::string("フォルダ一括スタンプを終えました\r保存 1 枚、スキップ 1 枚、失敗 0 枚\r") +
+                                stamped + msg::kSkippedStamped);
   ASSERT_FALSE(view.progress.empty());
   EXPECT_EQ(view.progress.front(), (std::pair<std::string, int>{"Skip (already stamped) a.jpg", 3}));
 }

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QToolButton>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "gui/main_form.h"
 #include "gui/progress_dlg.h"
 #include "gui/readme_form.h"
+#include "platform/path_text.h"
 #include "tests/support/photo_fixtures.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
@@ -64,6 +66,62 @@ TEST_F(CommentListWindow, SavesAndLoadsItsFileFromTheOpenDialogsFolder) {
   form.ListLoadBtn->click();
   EXPECT_EQ(form.PairGrid->item(0, 1)->text(), "a");
   EXPECT_EQ(form.PairGrid->item(1, 1)->text(), " ");
+}
+
+TEST_F(CommentListWindow, ProposesTheFoldersNameAndWritesNoPatternName) {
+  form.show();
+  ui.fileAnswers.push_back(std::nullopt);
+  form.ListSaveBtnClick();
+  EXPECT_EQ(ui.Last().kind, "save");
+  EXPECT_EQ(ui.Last().request.fileName, NamePart(dir.path().substr(0, dir.path().size() - 1)) + ".txt");
+  for (const char* pattern : {"*.txt", "a?.txt"}) {
+    ui.fileAnswers.push_back(FileDialogResult{dir.file(pattern), 1});
+    form.ListSaveBtnClick();
+    EXPECT_EQ(ui.Last().kind, "box") << pattern;
+    EXPECT_EQ(ui.Last().text, "* や ? を含む名前では保存できません") << pattern;
+    EXPECT_FALSE(std::filesystem::exists(dir.file(pattern))) << pattern;
+  }
+}
+
+TEST(CommentListName, IsTheFoldersNameWithTxt) {
+  struct Case {
+    const char* folder;
+    const char* name;
+  };
+  for (const Case& c : {Case{"/photos/運動会/", "運動会.txt"}, Case{"/photos/運動会", "運動会.txt"},
+                        Case{"/", "コメントリスト.txt"}, Case{"", "コメントリスト.txt"}})
+    EXPECT_EQ(ProposedListName(c.folder), c.name) << c.folder;
+}
+
+TEST_F(CommentListWindow, KeepsTheNamesInViewWhileACommentIsEdited) {
+  names = {"2024年12月24日の花火大会で撮った写真のうち一番きれいなもの.jpg", "b.jpg", "c.jpg"};
+  form.resize(412, 389);
+  form.show();
+  QApplication::processEvents();
+  QTableWidget* grid = form.PairGrid;
+  ASSERT_EQ(grid->rowCount(), 3);
+  EXPECT_LE(grid->columnWidth(0) + grid->columnWidth(1), grid->viewport()->width());
+  // Going to a comment opens its editor and brings its cell into view.
+  grid->setCurrentCell(1, 1);
+  grid->scrollTo(grid->currentIndex());
+  QApplication::processEvents();
+  EXPECT_EQ(grid->horizontalScrollBar()->value(), 0);
+  EXPECT_EQ(grid->columnViewportPosition(0), 0);
+  // Wider, the long name gets more of the room, and all still fits.
+  const int before = grid->columnWidth(0);
+  form.resize(600, 389);
+  QApplication::processEvents();
+  EXPECT_GT(grid->columnWidth(0), before);
+  EXPECT_LE(grid->columnWidth(0) + grid->columnWidth(1), grid->viewport()->width());
+}
+
+TEST_F(CommentListWindow, GivesTheCommentsTheRoomShortNamesLeave) {
+  form.resize(412, 389);
+  form.show();
+  QApplication::processEvents();
+  QTableWidget* grid = form.PairGrid;
+  EXPECT_LT(grid->columnWidth(0), 200);
+  EXPECT_EQ(grid->columnWidth(0) + grid->columnWidth(1), grid->viewport()->width());
 }
 
 TEST_F(CommentListWindow, ReportsFilesItCannotOpenOrCreate) {

@@ -187,8 +187,11 @@ TEST(TheInstalledProgram, KeepsItsSettingsInTheUsersConfigurationFolder) {
   ASSERT_EQ(std::system(install.c_str()), 0);
   for (const char* file :
        {"bin/tempoink", "bin/tempoink-cli", "share/tempoink/readme.txt", "share/applications/tempoink.desktop",
-        "share/icons/hicolor/scalable/apps/tempoink.svg", "share/man/man1/tempoink-cli.1"})
+        "share/icons/hicolor/scalable/apps/tempoink.svg", "share/man/man1/tempoink.1", "share/man/man1/tempoink-cli.1"})
     EXPECT_TRUE(std::filesystem::exists(prefix + "/" + file)) << file;
+  // The installed read-me and manual page say where this copy keeps its settings.
+  EXPECT_NE(ReadAll(prefix + "/share/tempoink/readme.txt").find("~/.config/tempoink/Tempoink.ini"), std::string::npos);
+  EXPECT_NE(ReadAll(prefix + "/share/man/man1/tempoink.1").find("~/.config/tempoink/Tempoink.ini"), std::string::npos);
   if (std::system("command -v desktop-file-validate > /dev/null") == 0) {
     const std::string validate = "desktop-file-validate \"" + prefix + "/share/applications/tempoink.desktop\"";
     EXPECT_EQ(std::system(validate.c_str()), 0);
