@@ -9,6 +9,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolButton>
 
 #include "app/view_geometry.h"
@@ -67,16 +68,23 @@ void TMainForm::RefreshView() {
 }
 
 void TMainForm::ScrollToStampCorner() {
-  QScrollBar* h = ImagePanel->horizontalScrollBar();
-  QScrollBar* v = ImagePanel->verticalScrollBar();
-  const StampCorner corner = m_settings.DateTimePosition;
-  if (corner == StampCorner::Centre) {
-    h->setValue(std::max(0, (Image1->width() - ImagePanel->width()) / 2));
-    v->setValue(std::max(0, (Image1->height() - ImagePanel->height()) / 2));
-    return;
-  }
-  h->setValue(IsLeftCorner(corner) ? 0 : h->maximum());
-  v->setValue(IsTopCorner(corner) ? 0 : v->maximum());
+  auto scroll = [this] {
+    QScrollBar* h = ImagePanel->horizontalScrollBar();
+    QScrollBar* v = ImagePanel->verticalScrollBar();
+    const StampCorner corner = m_settings.DateTimePosition;
+    if (corner == StampCorner::Centre) {
+      h->setValue(std::max(0, (Image1->width() - ImagePanel->viewport()->width()) / 2));
+      v->setValue(std::max(0, (Image1->height() - ImagePanel->viewport()->height()) / 2));
+      return;
+    }
+    h->setValue(IsLeftCorner(corner) ? 0 : h->maximum());
+    v->setValue(IsTopCorner(corner) ? 0 : v->maximum());
+  };
+  scroll();
+  // The scroll bars' ranges settle only once the scroll area has laid out
+  // the new picture (a bar that appears takes room from the other
+  // direction): scroll again then, so the stamp is not left under a bar.
+  QTimer::singleShot(0, this, scroll);
 }
 
 void TMainForm::RepaintPicture() { Image1->repaint(); }

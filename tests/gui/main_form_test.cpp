@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <cstring>
@@ -310,6 +311,27 @@ TEST_F(MainWindow, ShowsThePhotoByDisplayType) {
   form->DspTypeGroup->button(0)->click();
   EXPECT_EQ(form->PcntPanel->text(), "100%");
   EXPECT_EQ(form->Image1->size(), QSize(1600, 1200));
+}
+
+TEST_F(MainWindow, ScrollsTheWholeStampIntoViewAtFullSize) {
+  // The stamp's corner (bottom right by default) lies wholly inside the
+  // view, not under a scroll bar, whether the photo is opened with the
+  // window or chosen in the 1/1 view afterwards.
+  const std::string photo = photos.write("big.jpg", JpegBytes(1600, 1200));
+  auto form = make({photo});
+  form->show();
+  form->ImagePanel->setFixedSize(551, 347);
+  form->FormActivate();
+  form->DspTypeGroup->button(0)->click();
+  QApplication::processEvents();
+  const QWidget* view = form->ImagePanel->viewport();
+  const QScrollBar* h = form->ImagePanel->horizontalScrollBar();
+  const QScrollBar* v = form->ImagePanel->verticalScrollBar();
+  ASSERT_EQ(form->Image1->size(), QSize(1600, 1200));
+  const QPoint corner = form->Image1->mapTo(view, QPoint(1599, 1199));
+  EXPECT_TRUE(view->rect().contains(corner))
+      << corner.x() << "," << corner.y() << " in " << view->width() << "x" << view->height() << " h " << h->value()
+      << "/" << h->maximum() << " v " << v->value() << "/" << v->maximum();
 }
 
 TEST_F(MainWindow, SpacesTheToolBarButtonsEvenly) {
