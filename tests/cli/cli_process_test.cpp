@@ -174,6 +174,8 @@ TEST_F(SeparateRuns, ClearTheTemporariesOfEndedRunsOfThisHostOnly) {
 class AsAnotherUser : public SeparateRuns {
  protected:
   void SetUp() override {
+    // Only root can make a photo another user owns and run the program as
+    // someone who may not write it; CI and the set-up commands run as root.
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as other users";
     SeparateRuns::SetUp();
     ASSERT_EQ(::chmod(dir.file("d").c_str(), 0777), 0);  // a shared folder

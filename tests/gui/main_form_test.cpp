@@ -243,6 +243,8 @@ TEST_F(MainWindow, OpensTheCommandLinePhotoOnlyAtTheFirstActivation) {
 }
 
 TEST_F(MainWindow, StampsAJapaneseCommentOnAFreshStartAndKeepsItsEveryCharacterAcrossARestart) {
+  // The stand-in face is only used where the default face is missing, as on
+  // Debian with our fonts; a machine that has it has nothing to stand in for.
   if (StampFaceInstalled(AppSettings().Font.Name)) GTEST_SKIP() << "the default face is installed here";
   const std::string photo = photos.write("a.jpg", JpegBytes(40, 30));
   {

@@ -171,6 +171,8 @@ class WindowTexts : public ::testing::Test {
 
 TEST_F(WindowTexts, UseTheFaceOfTheDesktopTheyAreCheckedOn) {
   const char* face = std::getenv("TEMPOINK_UI_FACE");
+  // CTest runs this once per desktop with the face it checks named in
+  // TEMPOINK_UI_FACE; started by hand without it, there is no face to check.
   if (!face) GTEST_SKIP() << "run by CTest with TEMPOINK_UI_FACE set";
   const std::optional<QString> installed = InstalledFamily(face);
   ASSERT_TRUE(installed) << face << " is not installed";
