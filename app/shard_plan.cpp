@@ -4,12 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QByteArray>
 #include <cerrno>
 #include <cstring>
 #include <map>
 #include <sstream>
 
+#include "app/line_words.h"
 #include "app/photo_save.h"
 #include "platform/file_identity.h"
 #include "platform/folder_lock.h"
@@ -20,18 +20,6 @@ namespace {
 constexpr const char* kPlanHeader = "tempoink plan 1";
 
 std::string planPath(const std::string& folder, const std::string& id) { return folder + ".tempoink.plan-" + id; }
-
-// A path or name as one word of a line: "=" and the bytes percent-encoded
-// (an empty one too is a word).
-std::string encoded(const std::string& text) {
-  std::string word = "=";
-  word += QByteArray::fromStdString(text).toPercentEncoding().toStdString();
-  return word;
-}
-std::string decoded(const std::string& word) {
-  const std::string text = word.empty() ? word : word.substr(1);
-  return QByteArray::fromPercentEncoding(QByteArray::fromStdString(text)).toStdString();
-}
 
 // path less its root; the path itself when it is not under it.
 std::string underRoot(const std::string& path, const std::string& root) {
@@ -117,12 +105,13 @@ std::string PlanText(const NamedPlan& plan, const std::string& sourceRoot, const
     const std::optional<SkippedPhoto>& alone = plan.leftAlone[i];
     std::string state = "-";
     if (alone)
-      state = alone->why == SkipReason::SameFileAgain ? "twice:" + encoded(underRoot(alone->sameAs, sourceRoot))
+      state = alone->why == SkipReason::SameFileAgain ? "twice:" + EncodedWord(underRoot(alone->sameAs, sourceRoot))
                                                       : std::string("stamped");
     else if (!item.outputName.empty())
-      state = "name:" + encoded(item.outputName);
-    text << encoded(underRoot(item.source, sourceRoot)) << " " << encoded(underRoot(item.destination, destinationRoot))
-         << " " << item.listPosition << " " << state << "\n";
+      state = "name:" + EncodedWord(item.outputName);
+    text << EncodedWord(underRoot(item.source, sourceRoot)) << " "
+         << EncodedWord(underRoot(item.destination, destinationRoot)) << " " << item.listPosition << " " << state
+         << "\n";
   }
   text << "end\n";
   return text.str();
@@ -144,8 +133,8 @@ std::optional<NamedPlan> ParsePlanText(const std::string& text, const std::strin
     std::string source, destination, position, state, more;
     if (!(words >> source >> destination >> position >> state) || (words >> more)) return std::nullopt;
     BatchItem item;
-    item.source = sourceRoot + decoded(source);
-    item.destination = destinationRoot + decoded(destination);
+    item.source = sourceRoot + DecodedWord(source);
+    item.destination = destinationRoot + DecodedWord(destination);
     try {
       item.listPosition = std::stoi(position);
     } catch (const std::exception&) {
@@ -153,11 +142,11 @@ std::optional<NamedPlan> ParsePlanText(const std::string& text, const std::strin
     }
     std::optional<SkippedPhoto> alone;
     if (state.rfind("name:", 0) == 0)
-      item.outputName = decoded(state.substr(5));
+      item.outputName = DecodedWord(state.substr(5));
     else if (state == "stamped")
       alone = SkippedPhoto{item.source, SkipReason::AlreadyStamped, {}};
     else if (state.rfind("twice:", 0) == 0)
-      alone = SkippedPhoto{item.source, SkipReason::SameFileAgain, sourceRoot + decoded(state.substr(6))};
+      alone = SkippedPhoto{item.source, SkipReason::SameFileAgain, sourceRoot + DecodedWord(state.substr(6))};
     else if (state != "-")
       return std::nullopt;
     // A name is a name in its folder, never a path.
