@@ -158,7 +158,10 @@ void BatchRunner::runOnWorkers(const std::vector<BatchItem>& items, BatchObserve
       observer.WorkerStarting(i);
       Slot slot;
       slot.skipped = skipOf(i, item);
-      if (!slot.skipped) slot.photo = m_job.Work({item.source, item.listPosition});
+      if (!slot.skipped) {
+        slot.photo = m_job.Work({item.source, item.listPosition});
+        m_job.EncodeAhead(slot.photo);
+      }
       {
         std::lock_guard<std::mutex> hold(lock);
         done.emplace(i, std::move(slot));

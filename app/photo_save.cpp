@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "app/messages.h"
@@ -14,6 +17,7 @@
 #include "platform/jpeg_lossless.h"
 #include "platform/path_text.h"
 #include "stamp/stamp_draw.h"
+#include "stamp/stamp_rows.h"
 
 namespace tempoink {
 namespace {
@@ -57,6 +61,12 @@ void keepMetadata(const DocumentState& doc, const AppSettings& s, PreparedSave& 
 // saved the usual way after all: decoded now from the stream held since
 // loading, stood as shown, with its stamp.
 void ensurePixels(DocumentState& doc) {
+  if (doc.WorkBitmap.empty() && doc.StripSource) {
+    doc.WorkBitmap = doc.StripSource->Decode();
+    doc.StripSource.reset();
+    if (doc.Stamp) DrawStampPlan(*doc.Stamp, doc.WorkBitmap);
+    return;
+  }
   if (!doc.WorkBitmap.empty() || !doc.SourceJpeg) return;
   Bitmap pixels = doc.SourceJpeg->Decode(1);
   if (doc.StoodUpright) OrientUpright(pixels, doc.StoredOrientation);
@@ -154,6 +164,17 @@ Result<PreparedSave> EncodePhoto(DocumentState& doc, const AppSettings& s, const
       save.bmp = true;
       save.bmpNeed = static_cast<int64_t>(doc.WorkBitmap.Width()) * doc.WorkBitmap.Height() * 3 + 500;
       save.bmpBytes = EncodeBmp(doc.WorkBitmap);
+    } else if (!lossless && doc.StripSource && doc.WorkBitmap.empty()) {
+      // Coded as it is written: the same settings as the whole picture's.
+      const JpegFile& file = *doc.StripSource;
+      StripSave strips;
+      strips.file = doc.StripSource;
+      strips.quality = JpegQualityFor(s.JpegQuality, doc.SourceQuality).value_or(100);
+      strips.sampling = SaveChromaSampling(s.JpegQuality, doc.SourceSampling, doc.ShownFromStored());
+      if (doc.Stamp) strips.stamp = StampRowChange(*doc.Stamp, file.Width(), file.Height());
+      save.strips = std::move(strips);
+      keepMetadata(doc, s, save, 0, doc.ShownFromStored());
+      if (!use.keepSourceCopy) doc.StripSource.reset();
     } else if (!(lossless && prepareLossless(doc, s, use.keepSourceCopy, save))) {
       if (lossless && doc.IsHeif) addNote(save, msg::kLosslessHeif);
       ensurePixels(doc);
@@ -168,6 +189,32 @@ Result<PreparedSave> EncodePhoto(DocumentState& doc, const AppSettings& s, const
   } catch (const std::exception& e) {
     return Failure{FailureKind::CannotSave, {}, e.what()};
   }
+  return save;
+}
+
+void StripSave::Encode(const JpegOutput& output) const { RecodeJpegInStrips(*file, quality, sampling, stamp, output); }
+
+Result<PreparedSave> EncodeStripsNow(PreparedSave save) {
+  if (!save.strips) return save;
+  std::vector<uint8_t> bytes;
+  try {
+    save.strips->Encode([&](std::span<const uint8_t> piece) {
+      bytes.insert(bytes.end(), piece.begin(), piece.end());
+      return true;
+    });
+  } catch (const JpegError& e) {
+    return Failure{FailureKind::CannotRead, save.source + msg::kCannotRead, e.what()};
+  } catch (const std::bad_alloc&) {
+    return Failure{FailureKind::CannotSave, {}, "not enough memory to encode the photo"};
+  } catch (const std::exception& e) {
+    return Failure{FailureKind::CannotSave, {}, e.what()};
+  }
+  // The encoder's output in a buffer of its own, as the whole picture's is.
+  auto* data = static_cast<unsigned char*>(std::malloc(std::max<std::size_t>(bytes.size(), 1)));
+  if (!data) return Failure{FailureKind::CannotSave, {}, "not enough memory to encode the photo"};
+  if (!bytes.empty()) std::memcpy(data, bytes.data(), bytes.size());
+  save.jpeg.emplace(data, bytes.size());
+  save.strips.reset();
   return save;
 }
 
@@ -223,7 +270,12 @@ Result<SaveReport> CommitSave(const std::string& path, const Result<PreparedSave
   auto cannotSave = [&](const std::string& why) {
     return Failure{FailureKind::CannotSave, path + msg::kCannotSave, why};
   };
-  if (!encoded) return cannotSave(encoded.failure().detail);
+  if (!encoded) {
+    // A photo found damaged while it was coded: said as a photo that cannot
+    // be read.
+    if (encoded.failure().kind == FailureKind::CannotRead) return encoded.failure();
+    return cannotSave(encoded.failure().detail);
+  }
   const PreparedSave& save = *encoded;
   const bool exists = IsRegularFile(path);
   const bool ownSource = exists && isOwnSource(path, save);
@@ -246,6 +298,18 @@ Result<SaveReport> CommitSave(const std::string& path, const Result<PreparedSave
                               : std::to_string(save.bmpNeed) + " bytes needed, " + std::to_string(free) + " free in " +
                                     FolderPart(path)};
     written = WriteOutputFile(path, save.bmpBytes, save.fileTime, backupPath, unchangedSince);
+  } else if (save.strips) {
+    try {
+      written = WriteJpegFileStreamed(
+          path, save.metadata, [&](const JpegOutput& output) { save.strips->Encode(output); }, save.fileTime,
+          backupPath, unchangedSince);
+    } catch (const JpegError& e) {
+      return Failure{FailureKind::CannotRead, save.source + msg::kCannotRead, e.what()};
+    } catch (const std::bad_alloc&) {
+      return cannotSave("not enough memory to encode the photo");
+    } catch (const std::exception& e) {
+      return cannotSave(e.what());
+    }
   } else {
     written = WriteJpegFile(path, save.metadata, save.jpeg->bytes(), save.fileTime, backupPath, unchangedSince);
   }
