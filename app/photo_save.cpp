@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "app/messages.h"
 #include "output/date_patch.h"
@@ -196,10 +197,25 @@ void StripSave::Encode(const JpegOutput& output) const { RecodeJpegInStrips(*fil
 
 Result<PreparedSave> EncodeStripsNow(PreparedSave save) {
   if (!save.strips) return save;
-  std::vector<uint8_t> bytes;
+  // The encoder's output in one malloc'd buffer, as the whole picture's is;
+  // grown by realloc, which moves the pages of a large block rather than
+  // copying them.
+  struct Buffer {
+    unsigned char* data = nullptr;
+    std::size_t size = 0, capacity = 0;
+    ~Buffer() { std::free(data); }
+  } out;
   try {
     save.strips->Encode([&](std::span<const uint8_t> piece) {
-      bytes.insert(bytes.end(), piece.begin(), piece.end());
+      if (out.size + piece.size() > out.capacity) {
+        const std::size_t capacity = std::max(out.size + piece.size(), out.capacity + out.capacity / 2 + (1 << 20));
+        auto* grown = static_cast<unsigned char*>(std::realloc(out.data, capacity));
+        if (!grown) throw std::bad_alloc();
+        out.data = grown;
+        out.capacity = capacity;
+      }
+      std::memcpy(out.data + out.size, piece.data(), piece.size());
+      out.size += piece.size();
       return true;
     });
   } catch (const JpegError& e) {
@@ -209,11 +225,7 @@ Result<PreparedSave> EncodeStripsNow(PreparedSave save) {
   } catch (const std::exception& e) {
     return Failure{FailureKind::CannotSave, {}, e.what()};
   }
-  // The encoder's output in a buffer of its own, as the whole picture's is.
-  auto* data = static_cast<unsigned char*>(std::malloc(std::max<std::size_t>(bytes.size(), 1)));
-  if (!data) return Failure{FailureKind::CannotSave, {}, "not enough memory to encode the photo"};
-  if (!bytes.empty()) std::memcpy(data, bytes.data(), bytes.size());
-  save.jpeg.emplace(data, bytes.size());
+  save.jpeg.emplace(std::exchange(out.data, nullptr), out.size);
   save.strips.reset();
   return save;
 }

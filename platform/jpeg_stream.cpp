@@ -194,9 +194,10 @@ struct Transcoding {
   FdSource src;
   OutputDestination dest;
   std::vector<uint8_t> input = std::vector<uint8_t>(kChunk), output = std::vector<uint8_t>(kChunk);
-  // The strip, the changed rows (a full batch and the last, shorter one),
-  // and row pointers for the tallest of them.
-  Bitmap strip, band, lastBand;
+  // The strip, the changed rows of the batch under way (`batch` rows at
+  // most), and row pointers for the tallest of them.
+  Bitmap strip, band;
+  int batch = 0;
   std::vector<JSAMPROW> rows;
   int top = 0, bottom = 0;
   std::exception_ptr changeFailed;
@@ -249,8 +250,22 @@ bool transcode(Transcoding* t, const JpegFile* file, int quality, ChromaSampling
   while (static_cast<int>(t->in.output_scanline) < height) {
     const int y = static_cast<int>(t->in.output_scanline);
     if (y >= t->top && y < t->bottom) {
-      Bitmap& band = t->bottom - y >= t->band.Height() ? t->band : t->lastBand;
-      readRows(&t->in, t, band, band.Height());
+      // The changed rows, a batch at a time; the last, shorter batch in a
+      // buffer of its own size, made once the batches before it are done.
+      const int count = std::min(t->batch, t->bottom - y);
+      Bitmap& band = t->band;
+      try {
+        if (band.Height() != count) {
+          band = Bitmap();
+          band = Bitmap(width, count, 24, false);
+        }
+      } catch (...) {
+        t->changeFailed = std::current_exception();
+        jpeg_destroy_decompress(&t->in);
+        jpeg_destroy_compress(&t->out);
+        return false;
+      }
+      readRows(&t->in, t, band, count);
       try {
         change->change(band, y);
       } catch (...) {
@@ -369,8 +384,7 @@ void RecodeJpegInStrips(const JpegFile& file, int quality, ChromaSampling sampli
   const int changed = t.bottom - t.top;
   if (changed > 0) {
     const int batch = rows.maxRows > 0 ? std::min(rows.maxRows, changed) : changed;
-    t.band = Bitmap(width, batch, 24, false);
-    if (changed % batch) t.lastBand = Bitmap(width, changed % batch, 24, false);
+    t.batch = batch;
     tallest = std::max(tallest, batch);
   }
   t.rows.resize(static_cast<std::size_t>(tallest));

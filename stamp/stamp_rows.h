@@ -10,7 +10,7 @@
 namespace tempoink {
 
 // The stamp's rows are drawn in batches of about this many bytes of pixels.
-inline constexpr std::size_t kStampRowBytes = std::size_t{8} << 20;
+inline constexpr std::size_t kStampRowBytes = std::size_t{4} << 20;
 
 // Draws the stamp into the rows of a width x height picture that its bounds
 // cover, as they pass: the pixels DrawStampPlan gives on the whole picture.
