@@ -160,7 +160,7 @@ void BatchRunner::runOnWorkers(const std::vector<BatchItem>& items, BatchObserve
       slot.skipped = skipOf(i, item);
       if (!slot.skipped) {
         slot.photo = m_job.Work({item.source, item.listPosition});
-        m_job.EncodeAhead(slot.photo);
+        m_job.EncodeAhead(slot.photo, item.destination);
       }
       {
         std::lock_guard<std::mutex> hold(lock);

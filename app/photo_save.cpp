@@ -1,11 +1,15 @@
 #include "app/photo_save.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <system_error>
 #include <utility>
 
 #include "app/messages.h"
@@ -193,10 +197,64 @@ Result<PreparedSave> EncodePhoto(DocumentState& doc, const AppSettings& s, const
   return save;
 }
 
-void StripSave::Encode(const JpegOutput& output) const { RecodeJpegInStrips(*file, quality, sampling, stamp, output); }
+StripSave::Spool::~Spool() {
+  if (fd >= 0) ::close(fd);
+}
 
-Result<PreparedSave> EncodeStripsNow(PreparedSave save) {
-  if (!save.strips) return save;
+void StripSave::Encode(const JpegOutput& output) const {
+  if (!spooled) return RecodeJpegInStrips(*file, quality, sampling, stamp, output);
+  std::vector<uint8_t> chunk(std::size_t{256} << 10);
+  for (off_t at = 0;;) {
+    const ssize_t n = ::pread(spooled->fd, chunk.data(), chunk.size(), at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw std::system_error(errno, std::generic_category(), "cannot read the coded photo back");
+    if (n == 0) return;
+    if (!output(std::span<const uint8_t>(chunk.data(), static_cast<std::size_t>(n))))
+      throw std::system_error(errno ? errno : EIO, std::generic_category(), "cannot write the photo");
+    at += n;
+  }
+}
+
+namespace {
+
+// Codes the save into a file without a name in folder: false when the file
+// system has none (or the folder cannot take one), so memory must do.
+bool spoolStrips(StripSave& strips, const std::string& folder) {
+  if (folder.empty()) return false;
+  auto spool = std::make_shared<StripSave::Spool>();
+  spool->fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (spool->fd < 0) return false;
+  strips.Encode([&](std::span<const uint8_t> piece) {
+    const uint8_t* p = piece.data();
+    std::size_t left = piece.size();
+    while (left > 0) {
+      const ssize_t n = ::write(spool->fd, p, left);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return false;
+      p += n;
+      left -= static_cast<std::size_t>(n);
+    }
+    return true;
+  });
+  strips.spooled = std::move(spool);
+  strips.file.reset();
+  strips.stamp = {};
+  return true;
+}
+
+}  // namespace
+
+Result<PreparedSave> EncodeStripsNow(PreparedSave save, const std::string& folder) {
+  if (!save.strips || save.strips->spooled) return save;
+  try {
+    if (spoolStrips(*save.strips, folder)) return save;
+  } catch (const JpegError& e) {
+    return Failure{FailureKind::CannotRead, save.source + msg::kCannotRead, e.what()};
+  } catch (const std::bad_alloc&) {
+    return Failure{FailureKind::CannotSave, {}, "not enough memory to encode the photo"};
+  } catch (const std::exception& e) {
+    return Failure{FailureKind::CannotSave, {}, e.what()};
+  }
   // The encoder's output in one malloc'd buffer, as the whole picture's is;
   // grown by realloc, which moves the pages of a large block rather than
   // copying them.

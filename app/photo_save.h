@@ -25,12 +25,20 @@ namespace tempoink {
 // A usual JPEG save coded while it is written: the photo's file decoded a
 // strip at a time, the stamp drawn into the rows it covers, every strip
 // encoded as it comes.
+// Coded ahead of the writing, the output waits in `spooled`, a file
+// without a name (gone with its descriptor), instead.
 struct StripSave {
   std::shared_ptr<const JpegFile> file;
   int quality = 100;
   ChromaSampling sampling = ChromaSampling::S420;
   RowChange stamp;
-  // The encoder's output, handed on piece by piece (RecodeJpegInStrips).
+  struct Spool {
+    int fd = -1;
+    ~Spool();
+  };
+  std::shared_ptr<const Spool> spooled;
+  // The encoder's output, handed on piece by piece (RecodeJpegInStrips, or
+  // read back from the spool). Throws JpegError, std::system_error.
   void Encode(const JpegOutput& output) const;
 };
 
@@ -63,10 +71,12 @@ struct PreparedSave {
 // fails (as CannotSave; the commit names the path).
 Result<PreparedSave> EncodePhoto(DocumentState& doc, const AppSettings& settings, const PixelUse& use);
 
-// A save in strips coded now into memory, as the whole picture's save
-// would be (the same bytes): for a photo that waits to be written. A
-// damaged photo fails as CannotRead with the decoder's words.
-Result<PreparedSave> EncodeStripsNow(PreparedSave save);
+// A save in strips coded now, as the whole picture's save would be (the
+// same bytes), for a photo that waits to be written: into a file without a
+// name in `folder` (where the save goes, so it takes no memory), or into
+// memory where the folder's file system has no such files. A damaged photo
+// fails as CannotRead with the decoder's words.
+Result<PreparedSave> EncodeStripsNow(PreparedSave save, const std::string& folder = {});
 
 // The rules a commit follows.
 struct SaveRules {

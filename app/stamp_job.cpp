@@ -135,8 +135,9 @@ WorkedPhoto StampJob::Work(const JobSource& source, const std::function<void(Wor
   return photo;
 }
 
-void StampJob::EncodeAhead(WorkedPhoto& photo) const {
-  if (photo.save && *photo.save && (**photo.save).strips) *photo.save = EncodeStripsNow(std::move(**photo.save));
+void StampJob::EncodeAhead(WorkedPhoto& photo, const std::string& folder) const {
+  if (photo.save && *photo.save && (**photo.save).strips)
+    *photo.save = EncodeStripsNow(std::move(**photo.save), folder);
 }
 
 JobResult StampJob::Finish(WorkedPhoto& photo, const std::string& destinationFolder, SaveLedger& ledger,

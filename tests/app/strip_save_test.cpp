@@ -106,14 +106,16 @@ TEST_F(TheStripSave, WritesTheBytesOfTheWholePicturesSave) {
       ASSERT_TRUE(loaded) << loaded.failure().Reason();
       if (loaded->StripSource) ++inStrips;
       // The whole picture's save, the save written as it is coded, and the
-      // one coded ahead into memory (the batch's workers).
+      // one coded ahead (the batch's workers) into memory and into a file
+      // without a name.
       std::vector<std::string> written, names;
-      for (int way = 0; way < 3; ++way) {
+      for (int way = 0; way < 4; ++way) {
         const std::string folder = dir.file(std::string(c.name) + "-" + std::to_string(way)) + "/";
         std::filesystem::create_directories(folder);
         SaveLedger ledger;
         WorkedPhoto photo = (way == 0 ? whole : headless).Work({source, -1});
         if (way == 2) headless.EncodeAhead(photo);
+        if (way == 3) headless.EncodeAhead(photo, folder);
         const JobResult r = (way == 0 ? whole : headless).Finish(photo, folder, ledger);
         ASSERT_TRUE(r.ok()) << r.failure->Reason();
         written.push_back(ReadAll(r.saved->path));
@@ -121,9 +123,9 @@ TEST_F(TheStripSave, WritesTheBytesOfTheWholePicturesSave) {
       }
       EXPECT_GT(written[0].size(), 100u);
       EXPECT_TRUE(written[1] == written[0]) << "written as coded";
-      EXPECT_TRUE(written[2] == written[0]) << "coded ahead";
-      EXPECT_EQ(names[1], names[0]);
-      EXPECT_EQ(names[2], names[0]);
+      EXPECT_TRUE(written[2] == written[0]) << "coded ahead into memory";
+      EXPECT_TRUE(written[3] == written[0]) << "coded ahead into a file";
+      for (const std::string& name : names) EXPECT_EQ(name, names[0]);
     }
   }
   // Most photos take the strips; progressive, CMYK and upright-turned ones
