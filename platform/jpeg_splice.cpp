@@ -298,18 +298,10 @@ using SymbolSets = std::array<std::bitset<256>, NUM_HUFF_TBLS>;
 // (ITU T.81 F.1.2: a DC difference's size category; an AC run and size,
 // ZRL for 16 zeros, EOB), in the order the scan codes them: MCU by MCU,
 // each component's blocks row by row, the DC prediction afresh at each
-// interval.
-// The region's MCUs, in MCUs of the picture.
-struct McuBox {
-  int x, y, width, height;
-  int perRow, restart;
-  bool holds(int interval, int mcu) const {
-    const int m = interval * restart + mcu, row = m / perRow, column = m % perRow;
-    return row >= y && row < y + height && column >= x && column < x + width;
-  }
-};
-
-bool tablesCover(JpegErrorManager* err, Group* g, const McuBox* box, bool* covered, std::string* message) {
+// interval. Blocks the region leaves alone are checked too: damaged data can
+// decode to coefficients that the photo's own tables cannot code again (a
+// run past the end of a block, a symbol the decoder takes for an end).
+bool tablesCover(JpegErrorManager* err, Group* g, bool* covered, std::string* message) {
   jpeg_decompress_struct& info = g->info;
   if (setjmp(err->jump)) {
     *message = err->message;
@@ -327,9 +319,6 @@ bool tablesCover(JpegErrorManager* err, Group* g, const McuBox* box, bool* cover
                                                  static_cast<JDIMENSION>(c->v_samp_factor), FALSE);
     }
     for (int mcu = 0; mcu < g->mcus; ++mcu) {
-      // Blocks outside the region are the photo's own, coded with its tables
-      // already; only a DC difference after a changed block is new there.
-      const bool changed = box->holds(g->intervals[static_cast<std::size_t>(row)], mcu);
       for (int ci = 0; ci < info.comps_in_scan; ++ci) {
         const jpeg_component_info* c = info.cur_comp_info[ci];
         for (int y = 0; y < c->v_samp_factor; ++y)
@@ -337,7 +326,6 @@ bool tablesCover(JpegErrorManager* err, Group* g, const McuBox* box, bool* cover
             const JCOEF* block = rows[ci][y][mcu * c->h_samp_factor + x];
             dc[c->dc_tbl_no].set(static_cast<std::size_t>(std::min(255, magnitudeBits(block[0] - prediction[ci]))));
             prediction[ci] = block[0];
-            if (!changed) continue;
             int run = 0;
             for (int k = 1; k < DCTSIZE2; ++k) {
               const int v = block[kZigzag[k]];
@@ -453,7 +441,6 @@ std::optional<SplicedJpeg> SpliceRestartIntervals(std::span<const uint8_t> jpeg,
     if (!openGroup(&err, g.get(), bands ? &band : nullptr, &message)) throw JpegError(message);
   }
   if (!groups.empty()) {
-    const McuBox box{mx0, my0, mw, mh, s.mcusPerRow, s.restart};
     const jpeg_decompress_struct& like = groups.front()->info;
     // Box MCU (bx, by) lies in interval m / Ri, at column m % Ri of its row.
     auto each = [&](auto&& copy) {
@@ -480,7 +467,7 @@ std::optional<SplicedJpeg> SpliceRestartIntervals(std::span<const uint8_t> jpeg,
     });
     for (const auto& g : groups) {
       bool covered = false;
-      if (!tablesCover(&err, g.get(), &box, &covered, &message)) throw JpegError(message);
+      if (!tablesCover(&err, g.get(), &covered, &message)) throw JpegError(message);
       if (!covered) return std::nullopt;
       if (!encodeGroup(&err, g.get(), &s, &message)) throw JpegError(message);
       if (!cutEncoded(g.get())) throw JpegError("the re-encoded restart intervals do not match");

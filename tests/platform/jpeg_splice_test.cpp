@@ -198,6 +198,18 @@ TEST(ARestartSplice, LeavesToTheWholePicturePathWhatItCannotSplice) {
   }));
   // The same photo takes a change that needs no new symbol.
   EXPECT_TRUE(SpliceRestartIntervals(flat, region, [](Bitmap&) {}));
+  // Blocks beside the stamp's that its tables cannot code again, though
+  // they decode: the whole-picture path writes a stream that decodes.
+  const std::vector<uint8_t> lacking =
+      ReadBytes(std::string(TEMPOINK_TEST_DATA) + "/damaged/restart-table-lacks-a-code.jpg");
+  const PixelRect stamp = AlignToMcus({32, 22, 20, 20}, ReadJpegLayout(lacking));
+  const auto whiten = [](Bitmap& part) {
+    std::memset(part.ScanLine(0), 255, static_cast<std::size_t>(part.Width()) * 3);
+  };
+  EXPECT_NO_THROW(JpegImage::FromBytes(lacking).Decode());
+  EXPECT_FALSE(SpliceRestartIntervals(lacking, stamp, whiten));
+  const EncodedJpeg whole = RestampRegion(lacking, stamp, whiten);
+  EXPECT_NO_THROW(JpegImage::FromBytes({whole.bytes().begin(), whole.bytes().end()}).Decode());
 }
 
 TEST(ARestartSplice, CopiesEverythingWithoutARegionAndPassesOnTheDecodersReason) {
