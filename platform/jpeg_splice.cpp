@@ -24,6 +24,7 @@
 
 #include "platform/jpeg_errors.h"
 #include "platform/jpeg_restamp.h"
+#include "platform/pixel_buffer.h"
 // clang-format on
 
 #include <algorithm>
@@ -308,6 +309,17 @@ bool tablesCover(JpegErrorManager* err, Group* g, bool* covered, std::string* me
     return false;
   }
   SymbolSets dc, ac;
+  // A table with every run and size of a coefficient up to 10 bits (as the
+  // standard tables that cameras use have) codes any block whose AC
+  // coefficients fit in 10 bits: those need no walk in zigzag order.
+  std::array<bool, NUM_HUFF_TBLS> everyAc{};
+  for (int t = 0; t < NUM_HUFF_TBLS; ++t) {
+    const std::bitset<256> have = symbolsOf(info.ac_huff_tbl_ptrs[t]);
+    bool all = have[0x00] && have[0xF0];
+    for (int run = 0; run < 16 && all; ++run)
+      for (int size = 1; size <= 10 && all; ++size) all = have[static_cast<std::size_t>(run << 4 | size)];
+    everyAc[static_cast<std::size_t>(t)] = all;
+  }
   const int count = static_cast<int>(g->intervals.size());
   for (int row = 0; row < count; ++row) {
     JBLOCKARRAY rows[MAX_COMPS_IN_SCAN];
@@ -326,6 +338,11 @@ bool tablesCover(JpegErrorManager* err, Group* g, bool* covered, std::string* me
             const JCOEF* block = rows[ci][y][mcu * c->h_samp_factor + x];
             dc[c->dc_tbl_no].set(static_cast<std::size_t>(std::min(255, magnitudeBits(block[0] - prediction[ci]))));
             prediction[ci] = block[0];
+            if (everyAc[static_cast<std::size_t>(c->ac_tbl_no)]) {
+              int widest = 0;
+              for (int k = 1; k < DCTSIZE2; ++k) widest = std::max(widest, std::abs(static_cast<int>(block[k])));
+              if (widest < 1024) continue;
+            }
             int run = 0;
             for (int k = 1; k < DCTSIZE2; ++k) {
               const int v = block[kZigzag[k]];
@@ -536,7 +553,8 @@ std::vector<uint8_t> SplicedJpeg::Joined() const {
 }
 
 EncodedJpeg SplicedJpeg::Encoded() const {
-  auto* out = static_cast<unsigned char*>(std::malloc(std::max<std::size_t>(m_size, 1)));
+  // A photo's size: memory whose first touch costs few page faults.
+  auto* out = static_cast<unsigned char*>(AllocateLarge(std::max<std::size_t>(m_size, 1)));
   if (!out) throw std::bad_alloc();
   std::size_t at = 0;
   for (const Piece& piece : m_pieces) {
