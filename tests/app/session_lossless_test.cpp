@@ -306,6 +306,25 @@ TEST_F(LosslessSave, StopsAtDamageInAnIntervalTheStampReachesAndWritesNothing) {
   EXPECT_EQ(ReadAll(path), std::string(bytes.begin(), bytes.end()));
 }
 
+TEST_F(LosslessSave, ReadsNoIntervalTheStampDoesNotReach) {
+  // The same damage in the first interval, far above the stamp: nothing
+  // reads it, and it is carried as the camera wrote it.
+  std::vector<uint8_t> bytes = EncodeWithRestarts(NoiseBitmap(320, 240, 5), 20);
+  const std::size_t sos = std::string(bytes.begin(), bytes.end()).find("\xFF\xDA");
+  const std::size_t first = sos + 2 + (bytes[sos + 2] << 8 | bytes[sos + 3]);
+  for (std::size_t i = first + 40; i < first + 80; i += 2) bytes[i] = 0xFF, bytes[i + 1] = 0x00;
+  if (bytes[first + 39] == 0xFF) bytes[first + 39] = 0x7F;
+  session->SetPixelUse({false, false});
+  open(dir.write("d.jpg", bytes));
+  session->StampPhoto();
+  session->SaveImage(dir.file("out.jpg"));
+  EXPECT_FALSE(session->LastSaveFailed()) << ui.Last().detail;
+  const std::string saved = ReadAll(dir.file("out.jpg"));
+  EXPECT_NE(saved.find(std::string(bytes.begin() + static_cast<std::ptrdiff_t>(first),
+                                   bytes.begin() + static_cast<std::ptrdiff_t>(first + 200))),
+            std::string::npos);
+}
+
 struct FallbackCase {
   const char* name;
   const char* file;  // under tests/data
