@@ -1,8 +1,10 @@
 // Makes a photo-like test JPEG: sky, ridges, water and fine texture from
 // value noise, encoded at quality 92 behind the Exif segment of a small real
 // file (when one is given), so the stamp path reads, decodes and re-encodes
-// what a camera would give it.
-// Usage: make_photo OUT.jpg WIDTH HEIGHT SEED [EXIF_SOURCE.jpg]
+// what a camera would give it. With --noise, every pixel also gets sensor
+// noise of that standard deviation (in levels, each channel apart), which
+// makes the file as large as a camera's at the same quality.
+// Usage: make_photo OUT.jpg WIDTH HEIGHT SEED [EXIF_SOURCE.jpg] [--noise SIGMA]
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -43,11 +45,23 @@ double fractal(double x, double y, uint32_t seed, int octaves) {
   return sum;
 }
 
+// Roughly normal noise of standard deviation 1, from four uniform hashes.
+double sensorNoise(int x, int y, uint32_t seed) {
+  double sum = 0;
+  for (uint32_t k = 0; k < 4; ++k) sum += (hash(x, y, seed * 4 + k) & 0xFFFF) / 65535.0;
+  return (sum - 2.0) * std::sqrt(3.0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  double sigma = 0;
+  if (argc >= 3 && std::string(argv[argc - 2]) == "--noise") {
+    sigma = std::atof(argv[argc - 1]);
+    argc -= 2;
+  }
   if (argc < 5) {
-    std::fprintf(stderr, "usage: make_photo OUT.jpg WIDTH HEIGHT SEED [EXIF_SOURCE.jpg]\n");
+    std::fprintf(stderr, "usage: make_photo OUT.jpg WIDTH HEIGHT SEED [EXIF_SOURCE.jpg] [--noise SIGMA]\n");
     return 2;
   }
   const int w = std::atoi(argv[2]), h = std::atoi(argv[3]);
@@ -75,9 +89,15 @@ int main(int argc, char** argv) {
         const double ripple = fractal(x * scale * 4, y * scale * 60, seed + 5, 3);
         r = 30 + 60 * ripple, g = 60 + 70 * ripple, bl = 100 + 80 * ripple;
       }
-      row[3 * x] = static_cast<uint8_t>(std::clamp(bl + 18 * grain, 0.0, 255.0));
-      row[3 * x + 1] = static_cast<uint8_t>(std::clamp(g + 18 * grain, 0.0, 255.0));
-      row[3 * x + 2] = static_cast<uint8_t>(std::clamp(r + 18 * grain, 0.0, 255.0));
+      double nb = 0, ng = 0, nr = 0;
+      if (sigma > 0) {
+        nb = sigma * sensorNoise(x, y, seed + 11);
+        ng = sigma * sensorNoise(x, y, seed + 12);
+        nr = sigma * sensorNoise(x, y, seed + 13);
+      }
+      row[3 * x] = static_cast<uint8_t>(std::clamp(bl + 18 * grain + nb, 0.0, 255.0));
+      row[3 * x + 1] = static_cast<uint8_t>(std::clamp(g + 18 * grain + ng, 0.0, 255.0));
+      row[3 * x + 2] = static_cast<uint8_t>(std::clamp(r + 18 * grain + nr, 0.0, 255.0));
     }
   }
   std::vector<uint8_t> jpeg = tempoink::EncodeJpeg(b, 92);
