@@ -104,17 +104,29 @@ TEST_F(StampLooks, TheFilmLookPrintsTheDateInAmberInTheCorner) {
   ASSERT_TRUE(doc.ok());
   EXPECT_EQ(doc->StampText, "'98 12 24  23 59");
 
-  const Bitmap saved = StampedPixels("night2.jpg", FlatPhoto(480, 320, 24));
-  const Changed c = ChangedPixels(saved, 24);
-  ASSERT_GT(c.count, 200);
-  // Bottom right by default, inside the photo.
-  EXPECT_GT(c.left, 480 / 3);
-  EXPECT_GT(c.top, 320 / 2);
-  EXPECT_LT(c.right, 480);
-  // The glow's colour: red strongest, then green, blue least (amber).
-  EXPECT_GT(c.sumR, c.sumG * 13 / 10);
-  EXPECT_GT(c.sumG, c.sumB * 15 / 10);
-  EXPECT_GT(c.brightest, 120);
+  for (const bool lossless : {false, true}) {
+    SCOPED_TRACE(lossless ? "lossless" : "usual");
+    settings.JpegLossless = lossless;
+    const std::string name = lossless ? "night-lossless.jpg" : "night-usual.jpg";
+    const Bitmap saved = StampedPixels(name, FlatPhoto(480, 320, 24));
+    const Changed c = ChangedPixels(saved, 24);
+    ASSERT_GT(c.count, 200);
+    // Bottom right by default, inside the photo.
+    EXPECT_GT(c.left, 480 / 3);
+    EXPECT_GT(c.top, 320 / 2);
+    EXPECT_LT(c.right, 480);
+    // The glow's colour: red strongest, then green, blue least (amber).
+    EXPECT_GT(c.sumR, c.sumG * 13 / 10);
+    EXPECT_GT(c.sumG, c.sumB * 15 / 10);
+    EXPECT_GT(c.brightest, 120);
+    if (lossless) {
+      // Above the stamp's rows of blocks the photo is as it was.
+      const Bitmap source = JpegImage::FromFile(dir.file(name)).Decode();
+      const int untouched = (c.top - 16) / 16 * 16;
+      ASSERT_GT(untouched, 0);
+      EXPECT_TRUE(std::equal(source.Bits(), source.Bits() + untouched * source.Stride(), saved.Bits()));
+    }
+  }
 }
 
 TEST_F(StampLooks, TheAutomaticColourIsDarkOnABrightPhotoAndLightOnADarkOne) {
