@@ -13,6 +13,14 @@
 #include "platform/path_text.h"
 
 namespace tempoink {
+namespace {
+
+// What the job is given of item i of the list.
+JobSource SourceOf(const BatchItem& item, int i) {
+  return {item.source, item.listPosition, item.number > 0 ? item.number : i + 1};
+}
+
+}  // namespace
 
 BatchPlan PlanFolderBatch(const std::string& sourceFolder, const FolderList& listing, const std::string& destination) {
   BatchPlan plan;
@@ -112,7 +120,7 @@ void BatchRunner::runInOrder(const std::vector<BatchItem>& items, BatchObserver&
     const std::string name = NamePart(item.source);
     summary.last = i;
     // Each step is shown as it begins, and the window breathes between them.
-    WorkedPhoto photo = m_job.Work({item.source, item.listPosition}, [&](WorkedPhoto::Step step) {
+    WorkedPhoto photo = m_job.Work(SourceOf(item, i), [&](WorkedPhoto::Step step) {
       if (step == WorkedPhoto::Step::Load) observer.StepStarted(i, BatchStep::Load, name);
       if (step == WorkedPhoto::Step::Stamp) {
         observer.Breathe();
@@ -159,7 +167,7 @@ void BatchRunner::runOnWorkers(const std::vector<BatchItem>& items, BatchObserve
       Slot slot;
       slot.skipped = skipOf(i, item);
       if (!slot.skipped) {
-        slot.photo = m_job.Work({item.source, item.listPosition});
+        slot.photo = m_job.Work(SourceOf(item, i));
         m_job.EncodeAhead(slot.photo, item.destination);
       }
       {

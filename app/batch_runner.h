@@ -23,12 +23,15 @@ namespace tempoink {
 // One photo of a run: where it is, where its output goes (a folder ending in
 // a separator) and its row in the comment list (-1: none). `outputName`: the
 // output's name when it was decided before the run (the shards of one
-// batch); empty, it is decided when the photo is saved.
+// batch); empty, it is decided when the photo is saved. `number`: the
+// photo's 1-based position in the whole run (a comment's "{n}"); 0, its
+// place in the list the runner is given.
 struct BatchItem {
   std::string source;
   std::string destination;
   int listPosition = -1;
   std::string outputName = {};
+  int number = 0;
 };
 
 // The photos of a folder into one destination, in the order of its listing;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -20,6 +21,7 @@
 #include "platform/bmp_file.h"
 #include "platform/file_identity.h"
 #include "platform/jpeg_lossless.h"
+#include "platform/jpeg_splice.h"
 #include "platform/path_text.h"
 #include "stamp/stamp_draw.h"
 #include "stamp/stamp_rows.h"
@@ -126,21 +128,27 @@ bool prepareLossless(DocumentState& doc, const AppSettings& s, bool keepSourceCo
     }
   }
   const StampPlan* plan = doc.Stamp ? &*doc.Stamp : nullptr;
+  const auto draw = [&](Bitmap& part) {
+    // Drawn on the part as shown, then turned back to how it is stored.
+    const PixelRect shownPart = ShownRect(region, shownFromStored, layout.width, layout.height);
+    OrientUpright(part, shownFromStored);
+    if (plan) DrawStampPlan(*plan, part, shownPart.x, shownPart.y);
+    OrientUpright(part, InverseOrientation(shownFromStored));
+  };
   bool coefficientsRead = false;
   try {
-    save.jpeg = RestampRegion(
-        source, region,
-        [&](Bitmap& part) {
-          // Drawn on the part as shown, then turned back to how it is stored.
-          const PixelRect shownPart = ShownRect(region, shownFromStored, layout.width, layout.height);
-          OrientUpright(part, shownFromStored);
-          if (plan) DrawStampPlan(*plan, part, shownPart.x, shownPart.y);
-          OrientUpright(part, InverseOrientation(shownFromStored));
-        },
-        [&] {
-          coefficientsRead = true;
-          if (!keepSourceCopy) held.reset();
-        });
+    // A photo with restart markers keeps the bytes of every interval the
+    // stamp does not reach; damaged data in one it does stops the save.
+    coefficientsRead = true;
+    if (std::optional<SplicedJpeg> spliced = SpliceRestartIntervals(source, region, draw)) {
+      save.jpeg = spliced->Encoded();
+    } else {
+      coefficientsRead = false;
+      save.jpeg = RestampRegion(source, region, draw, [&] {
+        coefficientsRead = true;
+        if (!keepSourceCopy) held.reset();
+      });
+    }
   } catch (const JpegError& e) {
     // A photo that loaded is refused here for its tables as they stand after
     // the last scan (one may be redefined between scans), or for scan data

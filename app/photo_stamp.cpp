@@ -3,8 +3,12 @@
 #include <new>
 
 #include "app/messages.h"
+#include "app/stamp_look.h"
 #include "output/rotation.h"
+#include "photoinfo/camera_tags.h"
 #include "photoinfo/shooting_info.h"
+#include "platform/path_text.h"
+#include "stamp/film_look.h"
 #include "stamp/stamp_draw.h"
 #include "stamp/stamp_face.h"
 #include "stamp/stamp_text.h"
@@ -20,7 +24,8 @@ void MakeStampText(DocumentState& doc, const AppSettings& s, const StampMoments&
   doc.StampDate = doc.Moment.moment;
   doc.StampLabel = doc.Moment.label;
   if (doc.Moment.corrected) doc.StampLabel += " (" + CorrectionNote(moments.correction) + ")";
-  doc.StampText = StampTextFor(doc.Moment, s.DateTimeDateFormat, s.DateTimeTimeFormat, s.DateTimeSecond, timePattern);
+  doc.StampText = StampTextFor(doc.Moment, s.DateTimeDateFormat, s.DateTimeTimeFormat, s.DateTimeSecond, timePattern,
+                               StampTextLookFor(s));
 }
 
 DateInputs DateInputsOf(const DocumentState& doc, const AppSettings& s, const DateCorrection& correction, TDateTime now,
@@ -81,12 +86,25 @@ std::optional<Failure> CommentsFontFailure(const AppSettings& s, const CommentLi
   return std::nullopt;
 }
 
-Result<StampComment> PrepareComment(std::string comment, const StampFont& drawn) {
-  if (std::optional<Failure> refused = CommentFontFailure(comment, drawn)) return *refused;
-  StampComment prepared;
-  prepared.turn = TakeRotationCommand(comment);
-  prepared.text = std::move(comment);
-  return prepared;
+CommentFieldValues CommentFieldsOf(const DocumentState& doc, int number) {
+  CommentFieldValues values;
+  values.fileName = NamePart(doc.FileName);
+  values.number = number;
+  values.dsc = doc.CurrentDscData;
+  values.camera = ReadCameraTagsFromJpeg(doc.ExifHeader);
+  values.stampDate = doc.StampDate;
+  return values;
+}
+
+Result<StampComment> PrepareStampComment(const std::string& comment, const AppSettings& s,
+                                         const CommentFieldValues& values) {
+  PreparedComment prepared = CommentForStamp(comment, s, values);
+  if (std::optional<Failure> refused = CommentFontFailure(prepared.text, DrawnStampFont(s.Font))) return *refused;
+  return StampComment{std::move(prepared.text), prepared.rotation};
+}
+
+std::string StampLookNote(const AppSettings& s) {
+  return s.FontStyle2Page == StampLook::Film ? SevenSegmentFaceNote() : std::string();
 }
 
 bool TurnPhoto(DocumentState& doc, bool clockwise, bool keepSourceCopy,
@@ -127,27 +145,26 @@ bool ThrowStampAway(DocumentState& doc, bool keepSourceCopy) {
 }
 
 StampPlan PlanStamp(const DocumentState& doc, const AppSettings& s, const std::string& comment) {
-  StampFont font = DrawnStampFont(s.Font);
-  if (s.FontSizeSelect == 1) font.SetCharHeight(doc.ServiceFontHeight);
-  std::string line =
-      ComposeStampLine(doc.StampText, s.BasicInfoSfz == 1, doc.ShootingInfoText, comment, s.DateTimePosition);
-  const TextExtent zero = MeasureText(font, "0");
-  if (font.Style & kStyleItalic) line += ItalicPadding(zero.width, MeasureText(font, " ").width);
+  StampPlan plan;
+  plan.font = DrawnStampFont(s.Font);
+  if (s.FontSizeSelect == 1) plan.font.SetCharHeight(doc.ServiceFontHeight);
+  const StampLine line =
+      ComposeStampLineParts(doc.StampText, s.BasicInfoSfz == 1, doc.ShootingInfoText, comment, s.DateTimePosition);
+  plan.text = line.text;
+  plan.segmentBegin = line.stampTextBegin;
+  plan.segmentLength = line.stampTextLength;
+  const TextExtent zero = MeasureText(plan.font, "0");
+  if (plan.font.Style & kStyleItalic) plan.text += ItalicPadding(zero.width, MeasureText(plan.font, " ").width);
+  plan.backSlot = s.FontBackGroundColor;
+  plan.aroundSlot = s.FontAroundColor;
+  plan.style = StampStyleFor(s);
   const int h0 = zero.height;
   const Margins margins = StampMargins(s.DateTimeMaginUnit, h0, s.DateTimeLrChar, s.DateTimeTbChar, s.DateTimeLrMm,
                                        s.DateTimeTbMm, doc.PixelsPerCm);
-  const int tw = MeasureText(font, line).width;
+  const int tw = MeasureStamp(plan).width;
   const Point at = StampPosition(s.DateTimePosition, doc.ShownWidth, doc.ShownHeight, tw, h0, margins);
-  StampPlan plan;
-  plan.text = line;
-  plan.font = font;
-  plan.backSlot = s.FontBackGroundColor;
-  plan.aroundSlot = s.FontAroundColor;
   plan.x = at.x;
   plan.y = at.y;
-  plan.style.look = s.FontStyle2Page;
-  plan.style.emboss = s.FontEmboss;
-  plan.style.palette = s.Palette;
   return plan;
 }
 
@@ -159,7 +176,10 @@ void KeepStampSize(StampFont& chosen, const StampFont& drawn) {
 void ApplyStamp(DocumentState& doc, StampPlan plan) {
   // Drawn where there are pixels; kept, so a lossless save can draw it again
   // on the blocks it re-encodes.
-  if (!doc.WorkBitmap.empty()) DrawStampPlan(plan, doc.WorkBitmap);
+  if (!doc.WorkBitmap.empty()) {
+    ResolveAutoColor(plan, doc.WorkBitmap);
+    DrawStampPlan(plan, doc.WorkBitmap);
+  }
   doc.Stamp = std::move(plan);
   doc.Stamped = true;
 }

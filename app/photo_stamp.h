@@ -13,6 +13,7 @@
 #include "app/failure.h"
 #include "app/settings.h"
 #include "app/stamp_moment.h"
+#include "stamp/comment_fields.h"
 #include "stamp/stamp_layout.h"
 
 namespace tempoink {
@@ -52,14 +53,26 @@ std::optional<Failure> CommentFontFailure(const std::string& comment, const Stam
 // folder batch checks them all before it starts), else why not.
 std::optional<Failure> CommentsFontFailure(const AppSettings& settings, const CommentList& list);
 
-// A comment ready for the stamp: checked against the font it is drawn in,
-// and with a turn it asks for ("%R", "%L") taken off.
+// What a comment's fields are made of for the document: its file name, its
+// camera data, its stamp date (after any correction) and `number`, the
+// photo's 1-based position in the run.
+CommentFieldValues CommentFieldsOf(const DocumentState& doc, int number);
+
+// A comment ready for the stamp: a turn it asks for ("%R", "%L") taken
+// off, its fields expanded when the settings ask (Comment.Fields), then
+// checked against the font it is drawn in (DrawnStampFont).
 struct StampComment {
   std::string text;
   RotationCommand turn = RotationCommand::None;
 };
 // Fails as CommentFont when the font cannot draw the comment.
-Result<StampComment> PrepareComment(std::string comment, const StampFont& drawn);
+Result<StampComment> PrepareStampComment(const std::string& comment, const AppSettings& settings,
+                                         const CommentFieldValues& values);
+
+// What to tell the user of the settings' look before stamping: the film
+// look without its seven-segment face installed (the digits are drawn in
+// the chosen font). Empty when nothing is to be said.
+std::string StampLookNote(const AppSettings& settings);
 
 // Turns the photo by 90 degrees: the decoded photo (or, without a kept copy,
 // the working one) turns and becomes the working picture again, so a stamp
@@ -76,7 +89,8 @@ bool ThrowStampAway(DocumentState& doc, bool keepSourceCopy);
 // The stamp as it goes on the photo: the line of the stamp text, the
 // shooting information and the comment, in the font it is drawn in
 // (DrawnStampFont; its height set for the print when the size is given that
-// way), placed by the corner and margins.
+// way) and the settings' look (StampStyleFor; the film look's digits are
+// the stamp text's part of the line), placed by the corner and margins.
 StampPlan PlanStamp(const DocumentState& doc, const AppSettings& settings, const std::string& comment);
 
 // The settings' font takes the size a stamp was drawn at (a print-size
@@ -84,7 +98,10 @@ StampPlan PlanStamp(const DocumentState& doc, const AppSettings& settings, const
 void KeepStampSize(StampFont& chosen, const StampFont& drawn);
 
 // Draws the stamp on the working picture (where it has pixels), keeps it to
-// draw again at a lossless save, and marks the photo stamped.
+// draw again at a lossless save, and marks the photo stamped. A text colour
+// of "自動" is chosen from the pixels first, so every later drawing (a
+// lossless save) takes the colour the view shows; without pixels the save
+// chooses it from the blocks it decodes.
 void ApplyStamp(DocumentState& doc, StampPlan plan);
 
 }  // namespace tempoink

@@ -4,7 +4,6 @@
 #include "app/photo_stamp.h"
 #include "output/rotation.h"
 #include "platform/path_text.h"
-#include "stamp/stamp_face.h"
 
 namespace tempoink {
 
@@ -25,7 +24,8 @@ bool PhotoSession::StampPhoto() {
     if (!again) return false;
     m_restampAgreed = true;
   }
-  Result<StampComment> comment = PrepareComment(CurrentComment(), DrawnStampFont(m_settings.Font));
+  // A photo stamped by hand is the first and only one of its run.
+  Result<StampComment> comment = PrepareStampComment(CurrentComment(), m_settings, CommentFieldsOf(m_doc, 1));
   if (!comment) {
     show(comment.failure());
     return false;
@@ -42,6 +42,7 @@ bool PhotoSession::StampPhoto() {
   ApplyStamp(m_doc, std::move(plan));
   m_view.RefreshView();
   m_view.EndBusy();
+  if (const std::string note = StampLookNote(m_settings); !note.empty()) m_view.StatusNote(note);
   return true;
 }
 

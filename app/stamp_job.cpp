@@ -6,11 +6,19 @@
 #include <cstring>
 
 #include "app/messages.h"
+#include "photoinfo/exif_dates.h"
 #include "photoinfo/read_dsc_info.h"
+#include "platform/file_read.h"
 #include "platform/path_text.h"
-#include "stamp/stamp_face.h"
 
 namespace tempoink {
+namespace {
+
+// Enough of a JPEG's start to hold its Exif segment after the segments
+// cameras put before it.
+constexpr std::size_t kExifHeadBytes = std::size_t{256} << 10;
+
+}  // namespace
 
 StampJob::StampJob(JobContext context) : m_context(std::move(context)) {
   if (!m_context.clock) m_context.clock = [] { return NowLocal(); };
@@ -56,15 +64,25 @@ Result<DocumentState> StampJob::LoadHeader(const std::string& path) const {
   doc.FileTime = DosDateTimeFromUnix(st.st_mtime);
   doc.Loaded = true;
   doc.FileName = path;
+  // The shooting zone, which a correction into another zone moves from.
+  if (!doc.IsBmp) {
+    const std::optional<std::string> head = ReadRegularFileStart(path, kExifHeadBytes);
+    if (head)
+      doc.ShootingZone = ExifShootingZone(std::span(reinterpret_cast<const uint8_t*>(head->data()), head->size()));
+  }
   std::string pattern = m_context.timePattern;
-  MakeStampText(doc, Settings(), {m_context.clock(), m_context.pickerDate, m_context.pickerTime}, pattern);
+  // Named by the same corrected date as the whole load names it.
+  MakeStampText(doc, Settings(), {m_context.clock(), m_context.pickerDate, m_context.pickerTime, m_context.correction},
+                pattern);
   return doc;
 }
 
-Result<StampPlan> StampJob::Stamp(DocumentState& doc, int listPosition, std::vector<Failure>& notices) const {
+Result<StampPlan> StampJob::Stamp(DocumentState& doc, int listPosition, std::vector<Failure>& notices,
+                                  int number) const {
   const AppSettings& s = Settings();
-  Result<StampComment> comment = PrepareComment(
-      ChooseComment(s.CommentSelect, s.CommentComMessage, *m_context.comments, listPosition), DrawnStampFont(s.Font));
+  Result<StampComment> comment =
+      PrepareStampComment(ChooseComment(s.CommentSelect, s.CommentComMessage, *m_context.comments, listPosition), s,
+                          CommentFieldsOf(doc, number));
   if (!comment) return comment.failure();
   // A turn needs the whole picture.
   if (comment->turn != RotationCommand::None) DecodeStripSource(doc, m_context.pixels);
@@ -113,7 +131,7 @@ WorkedPhoto StampJob::Work(const JobSource& source, const std::function<void(Wor
     }
     photo.doc = std::move(*loaded);
     starting(WorkedPhoto::Step::Stamp);
-    Result<StampPlan> stamped = Stamp(photo.doc, source.listPosition, photo.notices);
+    Result<StampPlan> stamped = Stamp(photo.doc, source.listPosition, photo.notices, source.number);
     if (!stamped) {
       stop(stamped.failure());
       return photo;

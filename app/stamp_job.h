@@ -45,10 +45,12 @@ struct JobContext {
   bool keepReplacedOriginal = false;
 };
 
-// A photo to stamp: its path and its row in the comment list (-1: none).
+// A photo to stamp: its path, its row in the comment list (-1: none) and
+// its 1-based position in the run's list of photos (a comment's "{n}").
 struct JobSource {
   std::string path;
   int listPosition = -1;
+  int number = 1;
 };
 
 // A photo as the first three steps left it: loaded, stamped and encoded, or
@@ -89,9 +91,10 @@ class StampJob {
   // alone (no picture decoded): its camera data, file time and stamp text.
   Result<DocumentState> LoadHeader(const std::string& path) const;
   // 2. The stamp: the photo's comment (its row in the comment list when the
-  // list is chosen) checked against the font, a turn it asks for made
+  // list is chosen) with its fields filled in (`number`: the photo's place
+  // in the run) and checked against the font, a turn it asks for made
   // first, the stamp drawn. `notices` receives what the step says on the way.
-  Result<StampPlan> Stamp(DocumentState& doc, int listPosition, std::vector<Failure>& notices) const;
+  Result<StampPlan> Stamp(DocumentState& doc, int listPosition, std::vector<Failure>& notices, int number = 1) const;
   // 3. The working picture encoded as the settings ask.
   Result<PreparedSave> Encode(DocumentState& doc) const;
   // The name under which the photo goes into folder in this run (recorded

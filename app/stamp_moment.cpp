@@ -89,8 +89,8 @@ StampMoment ChooseStampMoment(const DateInputs& in) {
 }
 
 std::string StampTextFor(const StampMoment& m, int32_t dateFormat, int32_t timeFormat, bool seconds,
-                         std::string& timePattern) {
-  return ComposeStampText(dateFormat, m.hasTime ? timeFormat : 0, seconds, m.moment, timePattern);
+                         std::string& timePattern, const StampTextLook& look) {
+  return ComposeStampText(dateFormat, m.hasTime ? timeFormat : 0, seconds, m.moment, timePattern, look);
 }
 
 DateCorrectionParse DateCorrectionFromSettings(const AppSettings& s, const std::optional<std::string>& shiftOverride) {

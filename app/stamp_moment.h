@@ -12,6 +12,7 @@
 #include "app/settings.h"
 #include "photoinfo/dsc_data.h"
 #include "stamp/clock_shift.h"
+#include "stamp/stamp_text.h"
 
 namespace tempoink {
 
@@ -72,8 +73,9 @@ StampMoment ChooseStampMoment(const DateInputs& in);
 
 // The stamp text of a moment: the time part left out for a date alone.
 // `timePattern` is the kept pattern, as ComposeStampText keeps it.
+// The film look writes its own forms (`look`).
 std::string StampTextFor(const StampMoment& m, int32_t dateFormat, int32_t timeFormat, bool seconds,
-                         std::string& timePattern);
+                         std::string& timePattern, const StampTextLook& look = {});
 
 // The correction in force: DateTime.Shift, or `shiftOverride` (--shift) in
 // its place, and DateTime.Zone. A value that is refused gives its reason.

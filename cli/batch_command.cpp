@@ -147,6 +147,7 @@ int BatchCommand::Run(const QCommandLineParser& parser, const std::vector<std::s
   const std::optional<DateCorrection> correction = CommandCorrection(
       *settings, parser.isSet("shift") ? std::optional(Value(parser, "shift")) : std::nullopt, "batch", err);
   if (!correction) return 2;
+  SayStampLookNote("batch", *settings, err);
   if (parser.isSet("recursive")) settings->FileSubfolders = true;
 
   // The photos: of the folder, or of the whole tree (the destination left
@@ -201,10 +202,13 @@ int BatchCommand::Run(const QCommandLineParser& parser, const std::vector<std::s
     items.clear();
     for (std::size_t i = 0; i < named->items.size(); ++i) {
       if (!shard->Owns(static_cast<int>(i))) continue;
-      if (named->leftAlone[i])
+      if (named->leftAlone[i]) {
         leftAlone.push_back(*named->leftAlone[i]);
-      else
+      } else {
         items.push_back(named->items[i]);
+        // Numbered by its place in the whole list, as in a single run.
+        items.back().number = static_cast<int>(i) + 1;
+      }
     }
   }
 

@@ -2,6 +2,7 @@
 
 #include "app/app_paths.h"
 #include "app/messages.h"
+#include "app/photo_stamp.h"
 #include "app/stamp_moment.h"
 #include "platform/ini_file.h"
 #include "platform/stop_signals.h"
@@ -42,6 +43,11 @@ void TerminalObserver::PhotoDone(int, const JobResult& result) {
     m_err << "tempoink-cli: " << result.source << ": no date in the photo, the date of its name stamped: "
           << (result.moment.hasTime ? date : date.substr(0, 10)) << "\n";
   }
+}
+
+void SayStampLookNote(const std::string& command, const AppSettings& settings, std::ostream& err) {
+  if (const std::string note = StampLookNote(settings); !note.empty())
+    err << "tempoink-cli " << command << ": " << note << "\n";
 }
 
 bool TerminalObserver::CancelRequested() { return StopSignals::Requested(); }

@@ -22,6 +22,10 @@ namespace tempoink {
 // cannot be used.
 std::optional<AppSettings> LoadCommandSettings(const std::string& given, const std::string& command, std::ostream& err);
 
+// Says what the user should know of the settings' stamp look before a run
+// (the film look's face missing: its digits are drawn in the chosen font).
+void SayStampLookNote(const std::string& command, const AppSettings& settings, std::ostream& err);
+
 // The run's correction of the camera's dates: DateTime.Shift, or --shift
 // (`shift`) in its place, and DateTime.Zone. Nothing when one is refused:
 // the reason is on err, and the command ends with status 2.

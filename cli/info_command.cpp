@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "app/photo_stamp.h"
 #include "app/stamp_moment.h"
 #include "cli/headless_run.h"
 #include "cli/json_text.h"
@@ -105,14 +106,11 @@ InfoLine InfoJsonLine(const std::string& file, bool decode, const AppSettings& s
     const PhotoFacts facts = photoFacts(file, decode);
     const TDscData& d = facts.record;
     // Where the stamp's date comes from, as a stamp of this file would take it.
-    DateInputs dates;
-    dates.when = ChoiceIndex(settings.DateTimeWhen);
-    dates.loaded = true;
-    dates.fileName = file;
-    dates.kind = d.Kind;
-    dates.kindText = d.KindText;
-    dates.shotDate = d.ShotDate;
-    dates.nameDate = settings.DateTimeNameDate;
+    DocumentState doc;
+    doc.Loaded = true;
+    doc.FileName = file;
+    doc.CurrentDscData = d;
+    const DateInputs dates = DateInputsOf(doc, settings, {});
     const MomentSource source = ChooseStampMoment(dates).source;
     char date[32];
     std::snprintf(date, sizeof date, "%.17g", d.ShotDate);

@@ -35,7 +35,8 @@ class StampView : public TerminalObserver {
 }  // namespace
 
 std::string StampCommand::Synopsis() const {
-  return "stamp [--settings INI] [--lossless] [--again] [--shift VALUE] [--comment TEXT | --comment-list FILE] FILE... "
+  return "stamp [--settings INI] [--lossless] [--again] [--shift VALUE] [--comment TEXT | --comment-list FILE] "
+         "[--fields] FILE... "
          "--out DIR";
 }
 
@@ -52,6 +53,9 @@ std::vector<CliCommand::Option> StampCommand::Options() const {
           {QCommandLineOption("shift", "", "VALUE"), "VALUE",
            "the camera's clock was wrong by VALUE, [+|-][D ]H:MM[:SS] (DateTime.Shift)"},
           {QCommandLineOption("comment", "", "TEXT"), "TEXT", "stamp this comment on every photo"},
+          {QCommandLineOption("fields"), "",
+           "fill the comment's fields in for each photo: {file} {n} {n:3} {make} {model} {lens} {iso} {f} {exposure} "
+           "{focal} {gps} {date:FMT} (Comment.Fields=1)"},
           {QCommandLineOption("comment-list", "", "FILE"), "FILE",
            "stamp each photo with its line of FILE (CP932, or UTF-8 after a byte-order mark; one line a photo of its "
            "folder)"},
@@ -90,11 +94,13 @@ int StampCommand::Run(const QCommandLineParser& parser, const std::vector<std::s
     settings->CommentComMessage = Value(parser, "comment");
   }
   if (parser.isSet("comment-list")) settings->CommentSelect = CommentChoice::List;
+  if (parser.isSet("fields")) settings->CommentFields = true;
   if (parser.isSet("lossless")) settings->JpegLossless = true;
   if (parser.isSet("again")) settings->FileRestamp = true;
   const std::optional<DateCorrection> correction = CommandCorrection(
       *settings, parser.isSet("shift") ? std::optional(Value(parser, "shift")) : std::nullopt, "stamp", err);
   if (!correction) return 2;
+  SayStampLookNote("stamp", *settings, err);
   // No other run writes into the folder meanwhile.
   const std::optional<FolderClaim> claim = ClaimDestination("stamp", withSeparator(outDir), err);
   if (!claim) return 1;

@@ -184,7 +184,8 @@ class Watch : public TerminalObserver {
           m_err << "tempoink-cli watch: " << photo.path << ": not saved: cannot make the folder " << why << "\n";
         continue;
       }
-      items.push_back({photo.path, folder, -1});
+      // Numbered in the order the watch takes them.
+      items.push_back({photo.path, folder, -1, {}, ++m_taken});
       m_running.push_back(std::move(photo));
     }
     if (items.empty()) return;
@@ -205,6 +206,7 @@ class Watch : public TerminalObserver {
   WatchJournal m_journal;
   SaveLedger m_ledger;
   std::vector<WatchBook::ReadyPhoto> m_running;
+  int m_taken = 0;  // photos given to the job so far
   std::set<std::string> m_failing;
   std::set<std::string> m_written;  // outputs, by FileKey
   int m_stamped = 0, m_leftAlone = 0;
@@ -261,6 +263,10 @@ int WatchCommand::Run(const QCommandLineParser& parser, const std::vector<std::s
   EnsureGuiApplication();
   std::optional<AppSettings> settings = LoadCommandSettings(Value(parser, "settings"), "watch", err);
   if (!settings) return 1;
+  // The settings' correction of the camera's dates holds for the watch too.
+  const std::optional<DateCorrection> correction = CommandCorrection(*settings, std::nullopt, "watch", err);
+  if (!correction) return 2;
+  SayStampLookNote("watch", *settings, err);
   const bool recursive = parser.isSet("recursive") || settings->FileSubfolders;
   // No other run writes into the destination while the watch lasts.
   const std::optional<FolderClaim> claim = ClaimDestination("watch", destination, err);
@@ -273,6 +279,7 @@ int WatchCommand::Run(const QCommandLineParser& parser, const std::vector<std::s
   JobContext context;
   context.settings = std::make_shared<const AppSettings>(std::move(*settings));
   context.comments = std::move(comments);
+  context.correction = *correction;
   context.pickerDate = context.pickerTime = NowLocal();
   const StampJob job(std::move(context));
 

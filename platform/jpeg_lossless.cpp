@@ -13,6 +13,7 @@
 #include <jerror.h>
 
 #include "platform/jpeg_errors.h"
+#include "platform/jpeg_restamp.h"
 // clang-format on
 
 #include <algorithm>
@@ -40,6 +41,32 @@ struct McuRect {
 struct Output {
   unsigned char* buffer = nullptr;
   unsigned long size = 0;
+};
+
+// Memory the library filled, freed when the caller is done with it.
+struct Freed {
+  unsigned char* p = nullptr;
+  ~Freed() { std::free(p); }
+};
+
+// An output buffer of about the size a region's stream takes, so that the
+// library seldom has to grow it (it moves to a buffer of its own if it must,
+// and writes where the stream is only at the end).
+struct RoomyOutput {
+  explicit RoomyOutput(std::size_t room) {
+    out.size = static_cast<unsigned long>(room);
+    out.buffer = static_cast<unsigned char*>(std::malloc(room));
+    if (!out.buffer) throw std::bad_alloc();
+    initial = out.buffer;
+  }
+  ~RoomyOutput() {
+    if (out.buffer != initial) std::free(initial);
+    std::free(out.buffer);
+  }
+  RoomyOutput(const RoomyOutput&) = delete;
+  RoomyOutput& operator=(const RoomyOutput&) = delete;
+  Output out;
+  unsigned char* initial = nullptr;
 };
 
 bool openSource(Source* s, const uint8_t* bytes, std::size_t size, std::string* message, bool* tables) {
@@ -100,30 +127,31 @@ void copyBlocks(j_common_ptr fromInfo, jvirt_barray_ptr* from, int fromX, int fr
   }
 }
 
-// The region's blocks as a JPEG of their own (like jpegtran -crop).
-bool writeCrop(Source* s, const McuRect* m, int width, int height, Output* out, std::string* message) {
+// The region's blocks as a JPEG of their own (like jpegtran -crop), put in
+// place by `fill`.
+bool writeCrop(JpegErrorManager* err, const jpeg_decompress_struct* like, int mw, int mh, int width, int height,
+               const std::function<void(CoefficientArrays)>* fill, Output* out, std::string* message) {
   jpeg_compress_struct crop;
-  AttachJpegErrors(s->err, reinterpret_cast<j_common_ptr>(&crop));
-  if (setjmp(s->err.jump)) {
-    *message = s->err.message;
+  AttachJpegErrors(*err, reinterpret_cast<j_common_ptr>(&crop));
+  if (setjmp(err->jump)) {
+    *message = err->message;
     jpeg_destroy_compress(&crop);
     return false;
   }
   jpeg_create_compress(&crop);
   jpeg_mem_dest(&crop, &out->buffer, &out->size);
-  jpeg_copy_critical_parameters(&s->info, &crop);
+  jpeg_copy_critical_parameters(const_cast<j_decompress_ptr>(like), &crop);
   crop.image_width = static_cast<JDIMENSION>(width);
   crop.image_height = static_cast<JDIMENSION>(height);
   jvirt_barray_ptr arrays[MAX_COMPONENTS];
   for (int ci = 0; ci < crop.num_components; ++ci) {
-    const jpeg_component_info& c = s->info.comp_info[ci];
+    const jpeg_component_info& c = like->comp_info[ci];
     arrays[ci] = (*crop.mem->request_virt_barray)(
-        reinterpret_cast<j_common_ptr>(&crop), JPOOL_IMAGE, TRUE, static_cast<JDIMENSION>(m->width * c.h_samp_factor),
-        static_cast<JDIMENSION>(m->height * c.v_samp_factor), static_cast<JDIMENSION>(c.v_samp_factor));
+        reinterpret_cast<j_common_ptr>(&crop), JPOOL_IMAGE, TRUE, static_cast<JDIMENSION>(mw * c.h_samp_factor),
+        static_cast<JDIMENSION>(mh * c.v_samp_factor), static_cast<JDIMENSION>(c.v_samp_factor));
   }
   jpeg_write_coefficients(&crop, arrays);
-  copyBlocks(reinterpret_cast<j_common_ptr>(&s->info), s->coefficients, m->x, m->y,
-             reinterpret_cast<j_common_ptr>(&crop), arrays, 0, 0, s->info.comp_info, s->info.num_components, *m);
+  (*fill)({reinterpret_cast<j_common_ptr>(&crop), arrays});
   jpeg_finish_compress(&crop);
   jpeg_destroy_compress(&crop);
   return true;
@@ -131,11 +159,12 @@ bool writeCrop(Source* s, const McuRect* m, int width, int height, Output* out, 
 
 // The changed region, encoded with the source's quantisation tables and
 // sampling, so its coefficients belong in the source.
-bool encodeRegion(Source* s, const Bitmap* region, Output* out, std::string* message) {
+bool encodeRegion(JpegErrorManager* err, const jpeg_decompress_struct* like, const Bitmap* region, Output* out,
+                  std::string* message) {
   jpeg_compress_struct enc;
-  AttachJpegErrors(s->err, reinterpret_cast<j_common_ptr>(&enc));
-  if (setjmp(s->err.jump)) {
-    *message = s->err.message;
+  AttachJpegErrors(*err, reinterpret_cast<j_common_ptr>(&enc));
+  if (setjmp(err->jump)) {
+    *message = err->message;
     jpeg_destroy_compress(&enc);
     return false;
   }
@@ -148,16 +177,16 @@ bool encodeRegion(Source* s, const Bitmap* region, Output* out, std::string* mes
   jpeg_set_defaults(&enc);
   jpeg_set_colorspace(&enc, JCS_YCbCr);
   for (int t = 0; t < NUM_QUANT_TBLS; ++t) {
-    if (!s->info.quant_tbl_ptrs[t]) continue;
+    if (!like->quant_tbl_ptrs[t]) continue;
     if (!enc.quant_tbl_ptrs[t]) enc.quant_tbl_ptrs[t] = jpeg_alloc_quant_table(reinterpret_cast<j_common_ptr>(&enc));
-    std::memcpy(enc.quant_tbl_ptrs[t]->quantval, s->info.quant_tbl_ptrs[t]->quantval,
+    std::memcpy(enc.quant_tbl_ptrs[t]->quantval, like->quant_tbl_ptrs[t]->quantval,
                 sizeof enc.quant_tbl_ptrs[t]->quantval);
     enc.quant_tbl_ptrs[t]->sent_table = FALSE;
   }
   for (int ci = 0; ci < 3; ++ci) {
-    enc.comp_info[ci].h_samp_factor = s->info.comp_info[ci].h_samp_factor;
-    enc.comp_info[ci].v_samp_factor = s->info.comp_info[ci].v_samp_factor;
-    enc.comp_info[ci].quant_tbl_no = s->info.comp_info[ci].quant_tbl_no;
+    enc.comp_info[ci].h_samp_factor = like->comp_info[ci].h_samp_factor;
+    enc.comp_info[ci].v_samp_factor = like->comp_info[ci].v_samp_factor;
+    enc.comp_info[ci].quant_tbl_no = like->comp_info[ci].quant_tbl_no;
   }
   jpeg_start_compress(&enc, TRUE);
   while (enc.next_scanline < enc.image_height) {
@@ -169,13 +198,14 @@ bool encodeRegion(Source* s, const Bitmap* region, Output* out, std::string* mes
   return true;
 }
 
-// Puts the encoded region's blocks in place of the source's (like jpegtran
-// -drop).
-bool dropRegion(Source* s, const Output* region, const McuRect* m, std::string* message) {
+// Reads the encoded region's coefficients back and hands them to `take`
+// (like jpegtran -drop).
+bool dropRegion(JpegErrorManager* err, const Output* region, const std::function<void(CoefficientArrays)>* take,
+                std::string* message) {
   jpeg_decompress_struct back;
-  AttachJpegErrors(s->err, reinterpret_cast<j_common_ptr>(&back));
-  if (setjmp(s->err.jump)) {
-    *message = s->err.message;
+  AttachJpegErrors(*err, reinterpret_cast<j_common_ptr>(&back));
+  if (setjmp(err->jump)) {
+    *message = err->message;
     jpeg_destroy_decompress(&back);
     return false;
   }
@@ -183,8 +213,7 @@ bool dropRegion(Source* s, const Output* region, const McuRect* m, std::string* 
   jpeg_mem_src(&back, region->buffer, region->size);
   jpeg_read_header(&back, TRUE);
   jvirt_barray_ptr* arrays = jpeg_read_coefficients(&back);
-  copyBlocks(reinterpret_cast<j_common_ptr>(&back), arrays, 0, 0, reinterpret_cast<j_common_ptr>(&s->info),
-             s->coefficients, m->x, m->y, s->info.comp_info, s->info.num_components, *m);
+  (*take)({reinterpret_cast<j_common_ptr>(&back), arrays});
   jpeg_destroy_decompress(&back);
   return true;
 }
@@ -207,12 +236,6 @@ bool writeOutput(Source* s, Output* out, std::string* message) {
   return true;
 }
 
-// Memory the library filled, freed when the caller is done with it.
-struct Freed {
-  unsigned char* p = nullptr;
-  ~Freed() { std::free(p); }
-};
-
 }  // namespace
 
 PixelRect AlignToMcus(const PixelRect& r, const JpegLayout& l) {
@@ -223,6 +246,44 @@ PixelRect AlignToMcus(const PixelRect& r, const JpegLayout& l) {
   const int bx = std::min(l.width, (x1 + l.mcuWidth - 1) / l.mcuWidth * l.mcuWidth);
   const int by = std::min(l.height, (y1 + l.mcuHeight - 1) / l.mcuHeight * l.mcuHeight);
   return {ax, ay, bx - ax, by - ay};
+}
+
+void CopyMcu(CoefficientArrays from, int fromX, int fromY, CoefficientArrays to, int toX, int toY,
+             const jpeg_component_info* components, int count) {
+  for (int ci = 0; ci < count; ++ci) {
+    const jpeg_component_info& c = components[ci];
+    const int h = c.h_samp_factor, v = c.v_samp_factor;
+    JBLOCKARRAY src = (*from.owner->mem->access_virt_barray)(from.owner, from.arrays[ci],
+                                                             static_cast<JDIMENSION>(fromY * v), v, FALSE);
+    JBLOCKARRAY dst =
+        (*to.owner->mem->access_virt_barray)(to.owner, to.arrays[ci], static_cast<JDIMENSION>(toY * v), v, TRUE);
+    for (int k = 0; k < v; ++k)
+      std::memcpy(dst[k] + toX * h, src[k] + fromX * h, static_cast<std::size_t>(h) * sizeof(JBLOCK));
+  }
+}
+
+Bitmap DecodeMcus(JpegErrorManager& err, const jpeg_decompress_struct& like, int mw, int mh, int width, int height,
+                  const std::function<void(CoefficientArrays)>& fill) {
+  std::string message;
+  RoomyOutput crop(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) + 65536);
+  if (!writeCrop(&err, &like, mw, mh, width, height, &fill, &crop.out, &message)) throw JpegError(message);
+  return JpegImage::FromBytes(std::vector<uint8_t>(crop.out.buffer, crop.out.buffer + crop.out.size)).Decode();
+}
+
+void EncodeMcus(JpegErrorManager& err, const jpeg_decompress_struct& like, const Bitmap& pixels,
+                const std::function<void(CoefficientArrays)>& take) {
+  std::string message;
+  RoomyOutput encoded(static_cast<std::size_t>(pixels.Width()) * static_cast<std::size_t>(pixels.Height()) + 65536);
+  if (!encodeRegion(&err, &like, &pixels, &encoded.out, &message) || !dropRegion(&err, &encoded.out, &take, &message))
+    throw JpegError(message);
+}
+
+void RestampMcus(JpegErrorManager& err, const jpeg_decompress_struct& like, int mw, int mh, int width, int height,
+                 const std::function<void(CoefficientArrays)>& fill, const std::function<void(Bitmap&)>& change,
+                 const std::function<void(CoefficientArrays)>& take) {
+  Bitmap pixels = DecodeMcus(err, like, mw, mh, width, height, fill);
+  change(pixels);
+  EncodeMcus(err, like, pixels, take);
 }
 
 EncodedJpeg RestampRegion(std::span<const uint8_t> jpeg, const PixelRect& region,
@@ -242,18 +303,19 @@ EncodedJpeg RestampRegion(std::span<const uint8_t> jpeg, const PixelRect& region
       if (region.x % mcuW || region.y % mcuH) throw JpegError("the region is not aligned to MCUs");
       const McuRect m{region.x / mcuW, region.y / mcuH, (region.width + mcuW - 1) / mcuW,
                       (region.height + mcuH - 1) / mcuH};
-      Output crop;
-      Freed cropMemory;
-      const bool cropped = writeCrop(&source, &m, region.width, region.height, &crop, &message);
-      cropMemory.p = crop.buffer;
-      if (!cropped) throw JpegError(message);
-      Bitmap pixels = JpegImage::FromBytes(std::vector<uint8_t>(crop.buffer, crop.buffer + crop.size)).Decode();
-      change(pixels);
-      Output encoded;
-      Freed encodedMemory;
-      const bool ok = encodeRegion(&source, &pixels, &encoded, &message);
-      encodedMemory.p = encoded.buffer;
-      if (!ok || !dropRegion(&source, &encoded, &m, &message)) throw JpegError(message);
+      const CoefficientArrays whole{reinterpret_cast<j_common_ptr>(&source.info), source.coefficients};
+      const McuRect all{0, 0, m.width, m.height};
+      RestampMcus(
+          source.err, source.info, m.width, m.height, region.width, region.height,
+          [&](CoefficientArrays part) {
+            copyBlocks(whole.owner, whole.arrays, m.x, m.y, part.owner, part.arrays, 0, 0, source.info.comp_info,
+                       source.info.num_components, all);
+          },
+          change,
+          [&](CoefficientArrays part) {
+            copyBlocks(part.owner, part.arrays, 0, 0, whole.owner, whole.arrays, m.x, m.y, source.info.comp_info,
+                       source.info.num_components, all);
+          });
     }
     // The output takes about the source's size: room for it up front.
     Output out;

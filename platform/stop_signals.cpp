@@ -44,6 +44,8 @@ StopSignals::StopSignals() {
 StopSignals::~StopSignals() {
   for (std::size_t i = 0; i < std::size(kSignals); ++i) ::sigaction(kSignals[i], &g_previous[i], nullptr);
   ::sigaction(SIGPIPE, &g_previousPipe, nullptr);
+  // The stop was asked of this run: a later one in the process starts afresh.
+  g_signal = 0;
 }
 
 bool StopSignals::Requested() { return g_signal.load() != 0; }

@@ -16,7 +16,8 @@ class StopSignals {
   StopSignals(const StopSignals&) = delete;
   StopSignals& operator=(const StopSignals&) = delete;
 
-  // A stop was asked (safe to read from any thread).
+  // A stop was asked while the handlers are installed (safe to read from
+  // any thread).
   static bool Requested();
   // The first signal that asked, 0 when none did.
   static int Signal();

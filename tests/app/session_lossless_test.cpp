@@ -7,6 +7,14 @@
 #include "platform/jpeg_lossless.h"
 #include "tests/app/session_fixture.h"
 
+// clang-format off
+#include <cstdio>
+#include <jpeglib.h>
+// clang-format on
+
+#include "photoinfo/jpeg_extras.h"
+#include "tests/support/restart_jpeg.h"
+
 namespace tempoink {
 namespace {
 
@@ -180,6 +188,141 @@ TEST_F(LosslessSave, RecordsATurnInTheTagOrFallsBackWithoutOne) {
   EXPECT_EQ(decodeFile(dir.file("fallback.jpg")).Width(), 240);
   ASSERT_EQ(view.notes.size(), 1u);
   EXPECT_EQ(view.notes[0], "回転情報を記録できないため通常の保存をしました");
+}
+
+// Where a JPEG file's segments before its tables (APPn, COM) end.
+std::size_t headEnd(const std::string& file) {
+  std::size_t at = 2;
+  while (at + 4 <= file.size() && static_cast<uint8_t>(file[at]) == 0xFF) {
+    const uint8_t marker = static_cast<uint8_t>(file[at + 1]);
+    if (!(marker >= 0xE0 && marker <= 0xEF) && marker != 0xFE) break;
+    at += 2 + (static_cast<uint8_t>(file[at + 2]) << 8 | static_cast<uint8_t>(file[at + 3]));
+  }
+  return at;
+}
+
+// The bytes of a JPEG stream from its first table to its EOI.
+std::string pictureOf(const std::string& file) {
+  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(file.data()), file.size());
+  const std::optional<std::size_t> end = JpegPictureEnd(bytes);
+  const std::size_t first = headEnd(file);
+  if (!end || *end < first) return {};
+  return file.substr(first, *end - first);
+}
+
+// A camera's file (its segments and trailer) around another picture.
+std::string graft(const std::string& camera, const std::vector<uint8_t>& picture) {
+  const std::string plain(picture.begin(), picture.end());
+  const std::size_t head = headEnd(camera);
+  return camera.substr(0, head) + pictureOf(plain) + camera.substr(head + pictureOf(camera).size());
+}
+
+TEST_F(LosslessSave, CopiesTheRestartIntervalsTheStampDoesNotReach) {
+  // A marker after every MCU row, as cameras write them.
+  const std::vector<uint8_t> bytes = WithExifSegment(EncodeWithRestarts(NoiseBitmap(320, 240, 5), 20),
+                                                     ExifBuilder(false).ascii(0x9003, "2003:04:05 06:07:08").tiff());
+  for (const bool headless : {false, true}) {
+    session->SetPixelUse({!headless, !headless});
+    const std::string path = dir.write("r.jpg", bytes);
+    open(path);
+    session->StampPhoto();
+    session->SaveImage(dir.file("out.jpg"));
+    EXPECT_FALSE(session->LastSaveFailed());
+    EXPECT_TRUE(view.notes.empty());
+    const std::string saved = ReadAll(dir.file("out.jpg"));
+    // The scan of the source up to its 8th marker stands unchanged in the
+    // saved file (the stamp is in the bottom rows), behind a kept DRI.
+    const std::string source(bytes.begin(), bytes.end());
+    const std::size_t sos = source.find("\xFF\xDA"), eighth = source.find("\xFF\xD7");
+    ASSERT_NE(eighth, std::string::npos);
+    EXPECT_NE(saved.find(source.substr(sos, eighth + 2 - sos)), std::string::npos);
+    EXPECT_NE(saved.find(std::string("\xFF\xDD\x00\x04\x00\x14", 6)), std::string::npos);
+    const Bitmap before = decodeFile(path), after = decodeFile(dir.file("out.jpg"));
+    int x0, y0, x1, y1;
+    differingBox(before, after, x0, y0, x1, y1);
+    EXPECT_GT(y0, 160);
+    EXPECT_GT(x1, x0);
+    EXPECT_EQ(changedPixels(before, after, x0 / 16 * 16, y0 / 16 * 16, x1, y1, 0).first, 0);
+  }
+}
+
+TEST_F(LosslessSave, SplicesUnderTheSameHeadAndTrailerAsTheWholeScanSave) {
+  // The same coefficients with a marker after every MCU row and without
+  // markers, in two cameras' files: one turned, with a colour profile, a
+  // thumbnail and XMP; one with a video after the picture.
+  const Bitmap pixels = NoiseBitmap(320, 240, 8);
+  const std::vector<uint8_t> marked = EncodeWithRestarts(pixels, 20), plain = EncodeWithRestarts(pixels, 0);
+  settings.DateTimeShiftExif = true;
+  for (const char* camera : {"exif-after-icc.jpg", "motion-photo.jpg"}) {
+    const std::string file = ReadAll(std::string(TEMPOINK_TEST_DATA) + "/metadata/" + camera);
+    std::string out[2];
+    for (const bool markers : {true, false}) {
+      open(dir.write("c.jpg", graft(file, markers ? marked : plain)));
+      ASSERT_TRUE(session->Document().Loaded) << camera;
+      session->StampPhoto();
+      session->SaveImage(dir.file("out.jpg"));
+      ASSERT_FALSE(session->LastSaveFailed()) << camera << ui.Last().detail;
+      out[markers] = ReadAll(dir.file("out.jpg"));
+    }
+    const std::string spliced = out[1], whole = out[0];
+    ASSERT_NE(pictureOf(spliced).find("\xFF\xDD"), std::string::npos) << camera;
+    EXPECT_EQ(pictureOf(whole).find("\xFF\xDD"), std::string::npos) << camera;
+    // Everything before the tables, the mark included, and after the picture.
+    const std::size_t head = headEnd(spliced);
+    EXPECT_EQ(spliced.substr(0, head), whole.substr(0, headEnd(whole))) << camera;
+    EXPECT_NE(spliced.substr(0, head).find("Tempoink v"), std::string::npos) << camera;
+    const std::string pictureS = pictureOf(spliced), pictureW = pictureOf(whole);
+    EXPECT_EQ(spliced.substr(head + pictureS.size()), whole.substr(headEnd(whole) + pictureW.size())) << camera;
+    // The video after the motion photo's picture is carried.
+    EXPECT_EQ(spliced.size() - head - pictureS.size() > 1000, std::string(camera) == "motion-photo.jpg") << camera;
+    // The same blocks: the same picture.
+    const Bitmap a = decodeFile(dir.write("s.jpg", spliced)), b = decodeFile(dir.write("w.jpg", whole));
+    EXPECT_EQ(changedPixels(a, b, 0, 0, 0, 0, 0).first, 0) << camera;
+  }
+}
+
+TEST_F(LosslessSave, StopsAtDamageInAnIntervalTheStampReachesAndWritesNothing) {
+  // Bytes of the scan's last interval (under the bottom-right stamp) made
+  // into a code no table has.
+  std::vector<uint8_t> bytes = EncodeWithRestarts(NoiseBitmap(320, 240, 5), 20);
+  std::size_t last = 0;
+  for (std::size_t i = 0; i + 1 < bytes.size(); ++i)
+    if (bytes[i] == 0xFF && bytes[i + 1] >= 0xD0 && bytes[i + 1] <= 0xD7) last = i + 2;
+  ASSERT_GT(last, 0u);
+  ASSERT_LT(last + 200, bytes.size());
+  // Stuffed FF bytes: a run of one-bits, longer than any code.
+  for (std::size_t i = last + 40; i < last + 80; i += 2) bytes[i] = 0xFF, bytes[i + 1] = 0x00;
+  if (bytes[last + 39] == 0xFF) bytes[last + 39] = 0x7F;
+  session->SetPixelUse({false, false});
+  const std::string path = dir.write("d.jpg", bytes);
+  open(path);
+  ASSERT_TRUE(session->Document().Loaded);
+  session->StampPhoto();
+  session->SaveImage(dir.file("out.jpg"));
+  EXPECT_TRUE(session->LastSaveFailed());
+  EXPECT_EQ(ui.Last().text, dir.file("out.jpg") + " を保存できませんでした");
+  EXPECT_NE(ui.Last().detail.find("Corrupt JPEG data"), std::string::npos) << ui.Last().detail;
+  EXPECT_FALSE(std::filesystem::exists(dir.file("out.jpg")));
+  EXPECT_EQ(ReadAll(path), std::string(bytes.begin(), bytes.end()));
+}
+
+TEST_F(LosslessSave, ReadsNoIntervalTheStampDoesNotReach) {
+  // The same damage in the first interval, far above the stamp: nothing
+  // reads it, and it is carried as the camera wrote it.
+  std::vector<uint8_t> bytes = EncodeWithRestarts(NoiseBitmap(320, 240, 5), 20);
+  const std::size_t sos = std::string(bytes.begin(), bytes.end()).find("\xFF\xDA");
+  const std::size_t first = sos + 2 + (bytes[sos + 2] << 8 | bytes[sos + 3]);
+  for (std::size_t i = first + 40; i < first + 80; i += 2) bytes[i] = 0xFF, bytes[i + 1] = 0x00;
+  if (bytes[first + 39] == 0xFF) bytes[first + 39] = 0x7F;
+  session->SetPixelUse({false, false});
+  open(dir.write("d.jpg", bytes));
+  session->StampPhoto();
+  session->SaveImage(dir.file("out.jpg"));
+  EXPECT_FALSE(session->LastSaveFailed()) << ui.Last().detail;
+  const std::string saved = ReadAll(dir.file("out.jpg"));
+  EXPECT_NE(saved.find(std::string(bytes.begin() + static_cast<std::ptrdiff_t>(first),
+                                   bytes.begin() + static_cast<std::ptrdiff_t>(first + 200))),
+            std::string::npos);
 }
 
 struct FallbackCase {

@@ -138,5 +138,22 @@ TEST_F(AStampJob, TakesTheCommentOfThePhotosRowInTheList) {
   EXPECT_TRUE(notices.empty());
 }
 
+TEST_F(AStampJob, TellsTheSameCorrectedDateFromTheHeaderAloneAsFromTheWholePhoto) {
+  // A camera set to Tokyo time, an hour slow; the photos shown in UTC.
+  const std::string photo = dir.write(
+      "a.jpg", WithExifSegment(JpegBytes(32, 24),
+                               ExifBuilder(false).ascii(0x9003, "2020:01:01 09:30:00").ascii(0x9011, "+09:00").tiff()));
+  JobContext context;
+  context.settings = std::make_shared<const AppSettings>(settings);
+  context.correction = *ParseDateCorrection("+1:00", "+00:00").correction;
+  const StampJob j(context);
+  const Result<DocumentState> whole = j.Load(photo);
+  const Result<DocumentState> header = j.LoadHeader(photo);
+  ASSERT_TRUE(whole.ok() && header.ok());
+  EXPECT_EQ(whole->StampText, "2020/01/01 01:30");
+  EXPECT_EQ(header->StampText, whole->StampText);
+  EXPECT_EQ(header->StampDate, whole->StampDate);
+}
+
 }  // namespace
 }  // namespace tempoink

@@ -210,7 +210,9 @@ TEST(TheCli, RefusesAShiftItCannotUseWithItsReasonAndStampsNothing) {
       {"stamp", "--settings", bad, photo, "--out", dir.file("out")},
       {"stamp", "--settings", badZone, photo, "--out", dir.file("out")},
       {"batch", "--settings", good, "--shift=+1:60", dir.file("src"), dir.file("out")},
-      {"batch", "--settings", bad, dir.file("src"), dir.file("out")}};
+      {"batch", "--settings", bad, dir.file("src"), dir.file("out")},
+      // A watch corrects the camera's dates by the settings too.
+      {"watch", "--settings", bad, dir.file("src"), dir.file("out")}};
   for (const std::vector<std::string>& args : runs) {
     const CliRun r = run(args);
     EXPECT_EQ(r.status, 2) << args[3];
@@ -273,6 +275,36 @@ TEST(TheCli, StampsIntoTheOutputFolderUnderTheProposedName) {
   EXPECT_FALSE(std::filesystem::exists(dir.file("IMG_1.bak")));
   EXPECT_EQ(run({"stamp", photo}).status, 2);
   EXPECT_EQ(run({"stamp", photo, "--out", dir.file("nowhere")}).status, 2);
+}
+
+TEST(TheCli, FillsTheCommentsFieldsInForEachPhotoWhenAsked) {
+  TempDir dir;
+  for (const char* folder : {"fields", "typed", "braces"}) std::filesystem::create_directory(dir.file(folder));
+  const std::string first = dir.write("beach.jpg", JpegBytes(160, 96));
+  const std::string second = dir.write("dunes.jpg", JpegBytes(160, 96));
+  const std::string settings = dir.write("t.ini", "[DateTime]\nWhen=0\n[Font]\nName=DejaVu Sans\n");
+  auto stamp = [&](const std::vector<std::string>& extra, const std::vector<std::string>& photos,
+                   const std::string& out) {
+    std::vector<std::string> args{"stamp", "--settings", settings};
+    args.insert(args.end(), extra.begin(), extra.end());
+    args.insert(args.end(), photos.begin(), photos.end());
+    args.insert(args.end(), {"--out", dir.file(out)});
+    const CliRun r = run(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+  };
+  auto pixels = [&](const std::string& path) {
+    const Bitmap b = JpegImage::FromFile(path).Decode();
+    return std::string(reinterpret_cast<const char*>(b.Bits()), b.ByteCount());
+  };
+  stamp({"--comment", "{file} #{n:2}", "--fields"}, {first, second}, "fields");
+  stamp({"--comment", "beach #01"}, {first}, "typed");
+  stamp({"--comment", "dunes #02"}, {second}, "typed");
+  stamp({"--comment", "{file} #{n:2}"}, {first}, "braces");
+  // Each photo carries its own name and number, as if typed by hand.
+  EXPECT_EQ(pixels(dir.file("fields/beach.jpg")), pixels(dir.file("typed/beach.jpg")));
+  EXPECT_EQ(pixels(dir.file("fields/dunes.jpg")), pixels(dir.file("typed/dunes.jpg")));
+  // Without --fields (and Comment.Fields=0) the braces are stamped.
+  EXPECT_NE(pixels(dir.file("braces/beach.jpg")), pixels(dir.file("fields/beach.jpg")));
 }
 
 TEST(TheCli, ReportsAJapaneseCommentTheFontCannotShow) {

@@ -99,7 +99,8 @@ TEST_F(FolderRuns, TheSettingsFileWalksSubfoldersInPlaceAndTheTopFolderAloneOthe
 
 // Shards of 1, 2 and 3, each set run at once as processes, over a folder
 // where several photos share a moment (their names are told apart by
-// number), a photo stamped before and a broken one.
+// number), a photo stamped before and a broken one. Each photo's comment
+// carries its number in the run, which a shard must tell as the run would.
 TEST_F(FolderRuns, ShardsRunAtOnceWriteExactlyTheFilesOfOneRun) {
   std::filesystem::create_directories(dir.file("s/sub"));
   const char* moments[] = {"2024:05:05 12:00:00", "2024:05:05 12:00:00", "2024:05:06 08:00:00", "2024:05:05 12:00:00",
@@ -108,7 +109,7 @@ TEST_F(FolderRuns, ShardsRunAtOnceWriteExactlyTheFilesOfOneRun) {
     dir.write("s/p" + std::to_string(i) + ".jpg", ExifJpegBytes(200 + 8 * i, 150, moments[i]));
   dir.write("s/sub/q.jpg", ExifJpegBytes(64, 48, "2024:05:05 12:00:00"));
   dir.write("s/broken.jpg", std::string("\xFF\xD8\xFF\xE0 not a photo"));
-  const std::string ini = settings();
+  const std::string ini = settings("[Comment]\nSelect=1\nComMessage=No.{n}\nFields=1\n");
   std::filesystem::create_directory(dir.file("once"));
   // A photo stamped before is left alone by every run and takes no name.
   ASSERT_EQ(runCli(dir, {"stamp", "--settings", ini, dir.file("s/p3.jpg"), "--out", dir.file("once")}).status, 0);

@@ -6,9 +6,15 @@
 #include <fstream>
 #include <string>
 
+// clang-format off
+#include <cstdio>
+#include <jpeglib.h>
+// clang-format on
+
 #include "tests/support/byte_builder.h"
 #include "tests/support/damaged_photos.h"
 #include "tests/support/photo_fixtures.h"
+#include "tests/support/restart_jpeg.h"
 
 using namespace tempoink;
 using namespace tempoink::test;
@@ -83,6 +89,9 @@ int main(int argc, char** argv) {
   save(jpeg, "exif", ExifJpegBytes(41, 35));
   save(jpeg, "extraneous", JpegWithExtraneousBytes(16, 16));
   for (const DamagedJpeg& damaged : DamagedJpegs()) save(jpeg, damaged.name, damaged.bytes);
+  // Restart markers for the splice: one to an MCU row, and every 3 MCUs.
+  save(jpeg, "restart-rows", EncodeWithRestarts(NoiseBitmap(67, 45, 2), 5));
+  save(jpeg, "restart-three", EncodeWithRestarts(NoiseBitmap(67, 45, 3), 3, 2, 1));
 
   const std::string bmp = root + "/bmp_reader";
   for (int depth : {1, 4, 8, 16, 24, 32}) {

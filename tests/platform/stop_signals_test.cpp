@@ -46,6 +46,8 @@ TEST(StopSignals, PutThePreviousHandlingBackAtTheirEnd) {
       ::raise(SIGHUP);
       out += std::to_string(StopSignals::Signal()) + " ";
     }
+    // The request was this run's: a later run in the process starts afresh.
+    if (StopSignals::Requested()) out += "still asked ";
     ::raise(SIGHUP);  // ignored again
     out += "still here";
     return out;

@@ -49,4 +49,9 @@ inline std::string ReadAll(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+inline std::vector<uint8_t> ReadBytes(const std::string& path) {
+  const std::string bytes = ReadAll(path);
+  return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
 }  // namespace tempoink::test
