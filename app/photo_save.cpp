@@ -250,19 +250,30 @@ bool spoolStrips(StripSave& strips, const std::string& folder) {
   return true;
 }
 
-}  // namespace
-
-Result<PreparedSave> EncodeStripsNow(PreparedSave save, const std::string& folder) {
-  if (!save.strips || save.strips->spooled) return save;
+// The failure a step of a save in strips ends in: damage found in the
+// picture is the photo's that cannot be read; anything else fails the save.
+template <typename Step>
+std::optional<Failure> stripFailure(const std::string& source, Step&& step) {
   try {
-    if (spoolStrips(*save.strips, folder)) return save;
+    step();
   } catch (const JpegError& e) {
-    return Failure{FailureKind::CannotRead, save.source + msg::kCannotRead, e.what()};
+    return Failure{FailureKind::CannotRead, source + msg::kCannotRead, e.what()};
   } catch (const std::bad_alloc&) {
     return Failure{FailureKind::CannotSave, {}, "not enough memory to encode the photo"};
   } catch (const std::exception& e) {
     return Failure{FailureKind::CannotSave, {}, e.what()};
   }
+  return std::nullopt;
+}
+
+}  // namespace
+
+Result<PreparedSave> EncodeStripsNow(PreparedSave save, const std::string& folder) {
+  if (!save.strips || save.strips->spooled) return save;
+  bool spooled = false;
+  if (std::optional<Failure> failed = stripFailure(save.source, [&] { spooled = spoolStrips(*save.strips, folder); }))
+    return *failed;
+  if (spooled) return save;
   // The encoder's output in one malloc'd buffer, as the whole picture's is;
   // grown by realloc, which moves the pages of a large block rather than
   // copying them.
@@ -271,7 +282,7 @@ Result<PreparedSave> EncodeStripsNow(PreparedSave save, const std::string& folde
     std::size_t size = 0, capacity = 0;
     ~Buffer() { std::free(data); }
   } out;
-  try {
+  std::optional<Failure> failed = stripFailure(save.source, [&] {
     save.strips->Encode([&](std::span<const uint8_t> piece) {
       if (out.size + piece.size() > out.capacity) {
         const std::size_t capacity = std::max(out.size + piece.size(), out.capacity + out.capacity / 2 + (1 << 20));
@@ -284,13 +295,8 @@ Result<PreparedSave> EncodeStripsNow(PreparedSave save, const std::string& folde
       out.size += piece.size();
       return true;
     });
-  } catch (const JpegError& e) {
-    return Failure{FailureKind::CannotRead, save.source + msg::kCannotRead, e.what()};
-  } catch (const std::bad_alloc&) {
-    return Failure{FailureKind::CannotSave, {}, "not enough memory to encode the photo"};
-  } catch (const std::exception& e) {
-    return Failure{FailureKind::CannotSave, {}, e.what()};
-  }
+  });
+  if (failed) return *failed;
   save.jpeg.emplace(std::exchange(out.data, nullptr), out.size);
   save.strips.reset();
   return save;
