@@ -38,6 +38,38 @@ TextMask RenderTextMask(const QFont& font, const QString& text, int extraMargin)
   return RenderRunsMask({{font, text}}, fm.ascent(), fm.height(), extraMargin);
 }
 
+QRect MaskInk(const TextMask& mask, int spread) {
+  const QImage& c = mask.coverage;
+  if (c.isNull()) return {};
+  const int w = c.width(), h = c.height();
+  auto covered = [&](int y, int x0, int x1) {
+    const QRgb* row = reinterpret_cast<const QRgb*>(c.constScanLine(y));
+    for (int x = x0; x < x1; ++x)
+      if (qAlpha(row[x]) != 0) return true;
+    return false;
+  };
+  int top = 0, bottom = h - 1;
+  while (top < h && !covered(top, 0, w)) ++top;
+  if (top == h) return {};
+  while (!covered(bottom, 0, w)) --bottom;
+  int left = w, right = -1;
+  for (int y = top; y <= bottom; ++y) {
+    const QRgb* row = reinterpret_cast<const QRgb*>(c.constScanLine(y));
+    for (int x = 0; x < left; ++x)
+      if (qAlpha(row[x]) != 0) {
+        left = x;
+        break;
+      }
+    for (int x = w - 1; x > right; --x)
+      if (qAlpha(row[x]) != 0) {
+        right = x;
+        break;
+      }
+  }
+  const QRect ink = QRect(QPoint(left, top), QPoint(right, bottom)).adjusted(-spread, -spread, spread, spread);
+  return (ink & QRect(0, 0, w, h)).translated(-mask.margin, -mask.margin);
+}
+
 namespace {
 
 // One box blur of the alpha plane along rows (or columns), in place.
