@@ -13,7 +13,18 @@ ColorRef ToColorRef(const QColor& c) {
   return Rgb(static_cast<uint8_t>(c.red()), static_cast<uint8_t>(c.green()), static_cast<uint8_t>(c.blue()));
 }
 
-TextMask RenderRunsMask(const std::vector<TextRun>& runs, int ascent, int height, int extraMargin) {
+namespace {
+
+// What a mask is rendered from, as text: the fonts by their keys (with the
+// kerning, which the key leaves out).
+QString maskKey(const std::vector<TextRun>& runs, int ascent, int height, int extraMargin) {
+  QString key = QString("%1 %2 %3").arg(ascent).arg(height).arg(extraMargin);
+  for (const TextRun& run : runs)
+    key += QChar(0) + run.font.key() + QChar(run.font.kerning() ? '1' : '0') + QChar(0) + run.text;
+  return key;
+}
+
+TextMask renderRuns(const std::vector<TextRun>& runs, int ascent, int height, int extraMargin) {
   TextMask m;
   for (const TextRun& run : runs) m.width += QFontMetrics(run.font).horizontalAdvance(run.text);
   m.height = height;
@@ -31,6 +42,22 @@ TextMask RenderRunsMask(const std::vector<TextRun>& runs, int ascent, int height
     x += QFontMetrics(run.font).horizontalAdvance(run.text);
   }
   return m;
+}
+
+}  // namespace
+
+TextMask RenderRunsMask(const std::vector<TextRun>& runs, int ascent, int height, int extraMargin) {
+  // A save measures the stamp's bounds and then draws it: the same mask
+  // twice in a row, rendered once (a mask is megabytes for a large face).
+  // Masks are never changed in place, so the last one is shared.
+  thread_local QString lastKey;
+  thread_local TextMask last;
+  QString key = maskKey(runs, ascent, height, extraMargin);
+  if (key != lastKey || last.coverage.isNull()) {
+    last = renderRuns(runs, ascent, height, extraMargin);
+    lastKey = std::move(key);
+  }
+  return last;
 }
 
 TextMask RenderTextMask(const QFont& font, const QString& text, int extraMargin) {
