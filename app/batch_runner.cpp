@@ -166,7 +166,10 @@ void BatchRunner::runOnWorkers(const std::vector<BatchItem>& items, BatchObserve
       observer.WorkerStarting(i);
       Slot slot;
       slot.skipped = skipOf(i, item);
-      if (!slot.skipped) slot.photo = m_job.Work(SourceOf(item, i));
+      if (!slot.skipped) {
+        slot.photo = m_job.Work(SourceOf(item, i));
+        m_job.EncodeAhead(slot.photo, item.destination);
+      }
       {
         std::lock_guard<std::mutex> hold(lock);
         done.emplace(i, std::move(slot));

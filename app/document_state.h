@@ -18,6 +18,7 @@
 #include "platform/bitmap.h"
 #include "platform/file_identity.h"
 #include "platform/jpeg_codec.h"
+#include "platform/jpeg_stream.h"
 #include "stamp/stamp_draw.h"
 
 namespace tempoink {
@@ -73,6 +74,10 @@ struct DocumentState {
   // The photo's JPEG stream as it was read, when a lossless save may need
   // it: its coefficients come from here, never from the file again.
   std::shared_ptr<const JpegImage> SourceJpeg;
+  // The photo's file held open, its pixels not decoded, when the usual save
+  // codes it a strip at a time straight from the file (a run without a
+  // view). Anything that needs the whole picture decodes it from here.
+  std::shared_ptr<const JpegFile> StripSource;
   // The Exif Orientation value of the source (1 without the tag) and where it
   // lies in ExifHeader; whether the photo was stood upright by it at loading;
   // and the turns made since (an orientation value: 6 clockwise, 8 the other

@@ -12,6 +12,7 @@
 #include "photoinfo/shooting_info.h"
 #include "platform/bmp_file.h"
 #include "platform/heif_file.h"
+#include "platform/jpeg_stream.h"
 #include "platform/source_file.h"
 
 namespace tempoink {
@@ -50,9 +51,75 @@ Result<LoadedPhoto> loadHeif(LoadedPhoto next, HeifImage& heif, std::size_t file
   return next;
 }
 
+// A JPEG saved in strips: its file opened and its header read, the camera
+// data and the segments from the header, the trailer from the picture's
+// end on; nothing more read. Nothing when the photo is not one to save in
+// strips (or does not open as a JPEG): the whole read then loads it, and
+// says why it cannot.
+std::optional<Result<LoadedPhoto>> loadForStrips(const std::string& path, const LoadOptions& options) {
+  std::shared_ptr<JpegFile> file;
+  try {
+    file = std::make_shared<JpegFile>(JpegFile::Open(path));
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  LoadedPhoto next;
+  next.path = path;
+  next.format = PhotoFormatOf(path, file->Head());
+  if (next.format != PhotoFormat::Jpeg || !file->Snapshot()) return std::nullopt;
+  next.snapshot = file->Snapshot();
+  next.fileTime = DosDateTimeFromUnix(next.snapshot->mtimeSeconds);
+  try {
+    try {
+      next.record = ReadDscInfoFromHead(file->Head(), file->FileSize(), next.format, next.fileTime, &next.exifHeader,
+                                        &next.orientationField);
+    } catch (const DscReadError& e) {
+      return generalError(path + ": " + e.what());
+    }
+    const int tag = next.record.Orientation;
+    const bool upright = options.standUpright && tag >= 2 && tag <= 8;
+    if (!StripsFit(file->Layout(), upright ? tag : 1)) return std::nullopt;
+    next.marked = FileHasStampMark(file->Descriptor());
+    next.shownWidth = file->Width(), next.shownHeight = file->Height();
+    const int64_t raw = static_cast<int64_t>(file->Width()) * file->Height() * 3;
+    next.sourceQuality = EstimateSourceQuality(raw, static_cast<int64_t>(file->FileSize()), next.record);
+    const std::size_t size = file->FileSize();
+    const std::size_t end = JpegPictureEndInFile(file->Descriptor(), size).value_or(size);
+    const std::vector<uint8_t> trailer = file->ReadAt(end, size - end);
+    if (trailer.size() != size - end) return cannotRead(path, "the file is shorter than it was");
+    next.extras = CollectJpegExtras(file->Head(), end, trailer);
+    next.sampling = file->Layout().sampling;
+  } catch (const JpegError& e) {
+    return cannotRead(path, e.what());
+  } catch (const std::bad_alloc&) {
+    return Failure{FailureKind::Error, "メモリが不足しています.", "not enough memory"};
+  } catch (const std::exception& e) {
+    return cannotRead(path, e.what());
+  }
+  next.strips = std::move(file);
+  return next;
+}
+
 }  // namespace
 
+bool StripsFit(const JpegLayout& layout, int orientation) { return orientation == 1 && CanRecodeInStrips(layout); }
+
+void DecodeStripSource(DocumentState& doc, const PixelUse& use) {
+  if (!doc.StripSource) return;
+  std::shared_ptr<const JpegFile> file = std::move(doc.StripSource);
+  doc.StripSource.reset();
+  Bitmap pixels = file->Decode();
+  if (use.keepSourceCopy) {
+    doc.SourceBitmap = std::move(pixels);
+    doc.WorkBitmap = doc.SourceBitmap;
+  } else {
+    doc.WorkBitmap = std::move(pixels);
+  }
+}
+
 Result<LoadedPhoto> LoadPhotoFile(const std::string& path, const LoadOptions& options) {
+  if (options.inStrips && PhotoFormatOf(path) == PhotoFormat::Jpeg)
+    if (std::optional<Result<LoadedPhoto>> opened = loadForStrips(path, options)) return std::move(*opened);
   LoadedPhoto next;
   next.path = path;
   next.format = PhotoFormatOf(path);
@@ -155,6 +222,7 @@ void AdoptPhoto(DocumentState& doc, LoadedPhoto photo, const PixelUse& use, bool
   doc.SourceJpeg.reset();
   if (photo.jpeg && (use.keepSourceCopy || losslessSave)) doc.SourceJpeg = std::move(photo.jpeg);
   photo.jpeg.reset();
+  doc.StripSource = std::move(photo.strips);
   if (use.keepSourceCopy) {
     doc.SourceBitmap = std::move(photo.pixels);
     doc.WorkBitmap = doc.SourceBitmap;

@@ -26,6 +26,10 @@ struct LoadOptions {
   // The photo is to be saved losslessly: without pixels, its stream is all
   // the save needs.
   bool losslessSave = false;
+  // The photo is to be saved as a JPEG the usual way by a run without a
+  // view: a photo the save can code a strip at a time straight from its
+  // file is only opened, its header and trailer read, its pixels left.
+  bool inStrips = false;
 };
 
 // Everything one load produces.
@@ -37,8 +41,9 @@ struct LoadedPhoto {
   ExifOrientationField orientationField;
   JpegExtras extras;  // a JPEG's other APPn segments and its trailer
   ChromaSampling sampling = ChromaSampling::Other;
-  std::shared_ptr<const JpegImage> jpeg;  // a JPEG's stream as read
-  Bitmap pixels;                          // as shown (stood upright); empty when not decoded
+  std::shared_ptr<const JpegImage> jpeg;   // a JPEG's stream as read
+  std::shared_ptr<const JpegFile> strips;  // or its file held open, for a save in strips
+  Bitmap pixels;                           // as shown (stood upright); empty when not decoded
   int32_t sourceQuality = 100;
   bool stoodUpright = false;
   int shownWidth = 0, shownHeight = 0;
@@ -69,5 +74,15 @@ struct PixelUse {
 // segments, trailer, sampling and sizes together. `Stamped` and the stamp
 // text are left as they are. `serviceSize` is Font.ServiceSize.
 void AdoptPhoto(DocumentState& doc, LoadedPhoto photo, const PixelUse& use, bool losslessSave, int32_t serviceSize);
+
+// Whether a JPEG of this layout, shown as `orientation` says (its Exif tag
+// where it is stood upright by it, else 1), can be saved in strips: one
+// sequential scan of grey or three-component colour, shown as stored.
+bool StripsFit(const JpegLayout& layout, int orientation);
+
+// A document whose photo waits in its file for a save in strips (and has
+// no pixels yet) decoded whole after all, for what needs its pixels (a
+// turn): its working picture, as loading without strips would have made it.
+void DecodeStripSource(DocumentState& doc, const PixelUse& use);
 
 }  // namespace tempoink

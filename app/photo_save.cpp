@@ -1,9 +1,17 @@
 #include "app/photo_save.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <new>
 #include <optional>
+#include <system_error>
+#include <utility>
 
 #include "app/messages.h"
 #include "output/date_patch.h"
@@ -16,6 +24,7 @@
 #include "platform/jpeg_splice.h"
 #include "platform/path_text.h"
 #include "stamp/stamp_draw.h"
+#include "stamp/stamp_rows.h"
 
 namespace tempoink {
 namespace {
@@ -59,6 +68,12 @@ void keepMetadata(const DocumentState& doc, const AppSettings& s, PreparedSave& 
 // saved the usual way after all: decoded now from the stream held since
 // loading, stood as shown, with its stamp.
 void ensurePixels(DocumentState& doc) {
+  if (doc.WorkBitmap.empty() && doc.StripSource) {
+    doc.WorkBitmap = doc.StripSource->Decode();
+    doc.StripSource.reset();
+    if (doc.Stamp) DrawStampPlan(*doc.Stamp, doc.WorkBitmap);
+    return;
+  }
   if (!doc.WorkBitmap.empty() || !doc.SourceJpeg) return;
   Bitmap pixels = doc.SourceJpeg->Decode(1);
   if (doc.StoodUpright) OrientUpright(pixels, doc.StoredOrientation);
@@ -162,6 +177,17 @@ Result<PreparedSave> EncodePhoto(DocumentState& doc, const AppSettings& s, const
       save.bmp = true;
       save.bmpNeed = static_cast<int64_t>(doc.WorkBitmap.Width()) * doc.WorkBitmap.Height() * 3 + 500;
       save.bmpBytes = EncodeBmp(doc.WorkBitmap);
+    } else if (!lossless && doc.StripSource && doc.WorkBitmap.empty()) {
+      // Coded as it is written: the same settings as the whole picture's.
+      const JpegFile& file = *doc.StripSource;
+      StripSave strips;
+      strips.file = doc.StripSource;
+      strips.quality = JpegQualityFor(s.JpegQuality, doc.SourceQuality).value_or(100);
+      strips.sampling = SaveChromaSampling(s.JpegQuality, doc.SourceSampling, doc.ShownFromStored());
+      if (doc.Stamp) strips.stamp = StampRowChange(*doc.Stamp, file.Width(), file.Height());
+      save.strips = std::move(strips);
+      keepMetadata(doc, s, save, 0, doc.ShownFromStored());
+      if (!use.keepSourceCopy) doc.StripSource.reset();
     } else if (!(lossless && prepareLossless(doc, s, use.keepSourceCopy, save))) {
       if (lossless && doc.IsHeif) addNote(save, msg::kLosslessHeif);
       ensurePixels(doc);
@@ -176,6 +202,97 @@ Result<PreparedSave> EncodePhoto(DocumentState& doc, const AppSettings& s, const
   } catch (const std::exception& e) {
     return Failure{FailureKind::CannotSave, {}, e.what()};
   }
+  return save;
+}
+
+StripSave::Spool::~Spool() {
+  if (fd >= 0) ::close(fd);
+}
+
+void StripSave::Encode(const JpegOutput& output) const {
+  if (!spooled) return RecodeJpegInStrips(*file, quality, sampling, stamp, output);
+  std::vector<uint8_t> chunk(std::size_t{256} << 10);
+  for (off_t at = 0;;) {
+    const ssize_t n = ::pread(spooled->fd, chunk.data(), chunk.size(), at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw std::system_error(errno, std::generic_category(), "cannot read the coded photo back");
+    if (n == 0) return;
+    if (!output(std::span<const uint8_t>(chunk.data(), static_cast<std::size_t>(n))))
+      throw std::system_error(errno ? errno : EIO, std::generic_category(), "cannot write the photo");
+    at += n;
+  }
+}
+
+namespace {
+
+// Codes the save into a file without a name in folder: false when the file
+// system has none (or the folder cannot take one), so memory must do.
+bool spoolStrips(StripSave& strips, const std::string& folder) {
+  if (folder.empty()) return false;
+  auto spool = std::make_shared<StripSave::Spool>();
+  spool->fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (spool->fd < 0) return false;
+  strips.Encode([&](std::span<const uint8_t> piece) {
+    const uint8_t* p = piece.data();
+    std::size_t left = piece.size();
+    while (left > 0) {
+      const ssize_t n = ::write(spool->fd, p, left);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return false;
+      p += n;
+      left -= static_cast<std::size_t>(n);
+    }
+    return true;
+  });
+  strips.spooled = std::move(spool);
+  strips.file.reset();
+  strips.stamp = {};
+  return true;
+}
+
+}  // namespace
+
+Result<PreparedSave> EncodeStripsNow(PreparedSave save, const std::string& folder) {
+  if (!save.strips || save.strips->spooled) return save;
+  try {
+    if (spoolStrips(*save.strips, folder)) return save;
+  } catch (const JpegError& e) {
+    return Failure{FailureKind::CannotRead, save.source + msg::kCannotRead, e.what()};
+  } catch (const std::bad_alloc&) {
+    return Failure{FailureKind::CannotSave, {}, "not enough memory to encode the photo"};
+  } catch (const std::exception& e) {
+    return Failure{FailureKind::CannotSave, {}, e.what()};
+  }
+  // The encoder's output in one malloc'd buffer, as the whole picture's is;
+  // grown by realloc, which moves the pages of a large block rather than
+  // copying them.
+  struct Buffer {
+    unsigned char* data = nullptr;
+    std::size_t size = 0, capacity = 0;
+    ~Buffer() { std::free(data); }
+  } out;
+  try {
+    save.strips->Encode([&](std::span<const uint8_t> piece) {
+      if (out.size + piece.size() > out.capacity) {
+        const std::size_t capacity = std::max(out.size + piece.size(), out.capacity + out.capacity / 2 + (1 << 20));
+        auto* grown = static_cast<unsigned char*>(std::realloc(out.data, capacity));
+        if (!grown) throw std::bad_alloc();
+        out.data = grown;
+        out.capacity = capacity;
+      }
+      std::memcpy(out.data + out.size, piece.data(), piece.size());
+      out.size += piece.size();
+      return true;
+    });
+  } catch (const JpegError& e) {
+    return Failure{FailureKind::CannotRead, save.source + msg::kCannotRead, e.what()};
+  } catch (const std::bad_alloc&) {
+    return Failure{FailureKind::CannotSave, {}, "not enough memory to encode the photo"};
+  } catch (const std::exception& e) {
+    return Failure{FailureKind::CannotSave, {}, e.what()};
+  }
+  save.jpeg.emplace(std::exchange(out.data, nullptr), out.size);
+  save.strips.reset();
   return save;
 }
 
@@ -231,7 +348,12 @@ Result<SaveReport> CommitSave(const std::string& path, const Result<PreparedSave
   auto cannotSave = [&](const std::string& why) {
     return Failure{FailureKind::CannotSave, path + msg::kCannotSave, why};
   };
-  if (!encoded) return cannotSave(encoded.failure().detail);
+  if (!encoded) {
+    // A photo found damaged while it was coded: said as a photo that cannot
+    // be read.
+    if (encoded.failure().kind == FailureKind::CannotRead) return encoded.failure();
+    return cannotSave(encoded.failure().detail);
+  }
   const PreparedSave& save = *encoded;
   const bool exists = IsRegularFile(path);
   const bool ownSource = exists && isOwnSource(path, save);
@@ -254,6 +376,18 @@ Result<SaveReport> CommitSave(const std::string& path, const Result<PreparedSave
                               : std::to_string(save.bmpNeed) + " bytes needed, " + std::to_string(free) + " free in " +
                                     FolderPart(path)};
     written = WriteOutputFile(path, save.bmpBytes, save.fileTime, backupPath, unchangedSince);
+  } else if (save.strips) {
+    try {
+      written = WriteJpegFileStreamed(
+          path, save.metadata, [&](const JpegOutput& output) { save.strips->Encode(output); }, save.fileTime,
+          backupPath, unchangedSince);
+    } catch (const JpegError& e) {
+      return Failure{FailureKind::CannotRead, save.source + msg::kCannotRead, e.what()};
+    } catch (const std::bad_alloc&) {
+      return cannotSave("not enough memory to encode the photo");
+    } catch (const std::exception& e) {
+      return cannotSave(e.what());
+    }
   } else {
     written = WriteJpegFile(path, save.metadata, save.jpeg->bytes(), save.fileTime, backupPath, unchangedSince);
   }

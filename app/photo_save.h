@@ -18,8 +18,29 @@
 #include "output/jpeg_save_metadata.h"
 #include "output/output_names.h"
 #include "platform/jpeg_codec.h"
+#include "platform/jpeg_stream.h"
 
 namespace tempoink {
+
+// A usual JPEG save coded while it is written: the photo's file decoded a
+// strip at a time, the stamp drawn into the rows it covers, every strip
+// encoded as it comes.
+// Coded ahead of the writing, the output waits in `spooled`, a file
+// without a name (gone with its descriptor), instead.
+struct StripSave {
+  std::shared_ptr<const JpegFile> file;
+  int quality = 100;
+  ChromaSampling sampling = ChromaSampling::S420;
+  RowChange stamp;
+  struct Spool {
+    int fd = -1;
+    ~Spool();
+  };
+  std::shared_ptr<const Spool> spooled;
+  // The encoder's output, handed on piece by piece (RecodeJpegInStrips, or
+  // read back from the spool). Throws JpegError, std::system_error.
+  void Encode(const JpegOutput& output) const;
+};
 
 // A save encoded and ready to be written under any name.
 struct PreparedSave {
@@ -28,6 +49,8 @@ struct PreparedSave {
   int64_t bmpNeed = 0;  // free bytes an uncompressed save asks for
   std::vector<uint8_t> bmpBytes;
   std::optional<EncodedJpeg> jpeg;
+  // Or the coding still to be done, as the file is written.
+  std::optional<StripSave> strips;
   // The Exif header, the other segments and the trailer written around it.
   JpegSaveMetadata metadata;
   // The time the written file is given (File.SaveFileDate); nothing to
@@ -47,6 +70,13 @@ struct PreparedSave {
 // with the Exif header and metadata kept. The encoder's own words when it
 // fails (as CannotSave; the commit names the path).
 Result<PreparedSave> EncodePhoto(DocumentState& doc, const AppSettings& settings, const PixelUse& use);
+
+// A save in strips coded now, as the whole picture's save would be (the
+// same bytes), for a photo that waits to be written: into a file without a
+// name in `folder` (where the save goes, so it takes no memory), or into
+// memory where the folder's file system has no such files. A damaged photo
+// fails as CannotRead with the decoder's words.
+Result<PreparedSave> EncodeStripsNow(PreparedSave save, const std::string& folder = {});
 
 // The rules a commit follows.
 struct SaveRules {
@@ -82,7 +112,9 @@ struct SaveReport {
 // name is one that holds this photo's original (output/backup_choice.h).
 // Fails as NoDiskSpace (the run should stop), ChangedMeanwhile or
 // CannotSave, with the system's words; an encoding that failed fails here
-// as CannotSave, so the path is named.
+// as CannotSave, so the path is named. A save in strips whose photo turns
+// out damaged writes nothing and fails as CannotRead (the photo's path and
+// the decoder's words).
 Result<SaveReport> CommitSave(const std::string& path, const Result<PreparedSave>& encoded, const SaveRules& rules,
                               SaveLedger& ledger);
 

@@ -30,6 +30,11 @@ Result<DocumentState> StampJob::Load(const std::string& path) const {
   options.standUpright = s.PhotoOrientation;
   options.decodePixels = m_context.pixels.decodePixels;
   options.losslessSave = s.JpegLossless && !IsBmpOutput(s.JpegQuality);
+  // A run without a view (no copy kept, no pixels decoded that a save does
+  // not need) saves a JPEG the usual way straight from its file, a strip at
+  // a time, where it can.
+  const bool withoutView = !m_context.pixels.keepSourceCopy && !m_context.pixels.decodePixels;
+  options.inStrips = withoutView && !IsBmpOutput(s.JpegQuality) && !options.losslessSave;
   Result<LoadedPhoto> loaded = LoadPhotoFile(path, options);
   if (!loaded) return loaded.failure();
   DocumentState doc;
@@ -79,6 +84,8 @@ Result<StampPlan> StampJob::Stamp(DocumentState& doc, int listPosition, std::vec
       PrepareStampComment(ChooseComment(s.CommentSelect, s.CommentComMessage, *m_context.comments, listPosition), s,
                           CommentFieldsOf(doc, number));
   if (!comment) return comment.failure();
+  // A turn needs the whole picture.
+  if (comment->turn != RotationCommand::None) DecodeStripSource(doc, m_context.pixels);
   if (comment->turn != RotationCommand::None &&
       !TurnPhoto(doc, comment->turn == RotationCommand::Right, m_context.pixels.keepSourceCopy))
     notices.push_back({FailureKind::NoMemoryToTurn, msg::kNoMemoryToRotate, "not enough memory to turn the photo"});
@@ -141,8 +148,14 @@ WorkedPhoto StampJob::Work(const JobSource& source, const std::function<void(Wor
     photo.doc.WorkBitmap.Clear();
     photo.doc.SourceBitmap.Clear();
     photo.doc.SourceJpeg.reset();
+    photo.doc.StripSource.reset();
   }
   return photo;
+}
+
+void StampJob::EncodeAhead(WorkedPhoto& photo, const std::string& folder) const {
+  if (photo.save && *photo.save && (**photo.save).strips)
+    *photo.save = EncodeStripsNow(std::move(**photo.save), folder);
 }
 
 JobResult StampJob::Finish(WorkedPhoto& photo, const std::string& destinationFolder, SaveLedger& ledger,

@@ -5,6 +5,8 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -100,6 +102,55 @@ WriteResult WriteJpegFile(const std::string& path, const JpegSaveMetadata& metad
     return WriteResult::Failed(e.what());
   }
   return ReplaceFileParts(path, composed.parts, replaceOptions(fileTime, backupPath, unchangedSince));
+}
+
+WriteResult WriteJpegFileStreamed(const std::string& path, const JpegSaveMetadata& metadata, const JpegEncoding& encode,
+                                  std::optional<FileTime> fileTime, const std::string& backupPath,
+                                  const std::optional<FileSnapshot>& unchangedSince) {
+  std::string refused;
+  auto produce = [&](FileSink& sink) {
+    // The encoder's opening is held until the head can be made of it; the
+    // rest goes straight on.
+    std::vector<uint8_t> opening;
+    JpegFileHead head;
+    bool headWritten = false, failed = false;
+    std::size_t body = 0;  // the encoder's bytes after its opening
+    auto take = [&](std::span<const uint8_t> bytes) {
+      if (!headWritten) {
+        const std::size_t size = std::min(kJpegEncoderOpening - opening.size(), bytes.size());
+        opening.insert(opening.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size));
+        bytes = bytes.subspan(size);
+        if (opening.size() < kJpegEncoderOpening) return true;
+        head = ComposeJpegHead(metadata, opening);  // throws for an output that is no JFIF stream
+        if (!sink.Write(head.bytes.data(), head.bytes.size())) return false;
+        headWritten = true;
+      }
+      body += bytes.size();
+      return bytes.empty() || sink.Write(bytes.data(), bytes.size());
+    };
+    try {
+      // An encoder that goes on after a failed write still fails the file.
+      encode([&](std::span<const uint8_t> bytes) {
+        failed = failed || !take(bytes);
+        return !failed;
+      });
+      if (!headWritten) ComposeJpegHead(metadata, opening);  // throws: the output is shorter than its opening
+    } catch (...) {
+      if (failed) return false;  // the encoder stopped for the failed write: that is the reason
+      throw;
+    }
+    if (failed) return false;
+    const std::size_t pictureEnd = head.bytes.size() + body;
+    if (head.mpfAt) {
+      SetMpfOffsets(metadata, head, pictureEnd);
+      if (!sink.WriteAt(0, head.bytes.data(), head.bytes.size())) return false;
+    }
+    std::vector<std::array<uint8_t, 4>> patched;
+    for (const FilePart& part : TrailerParts(metadata, pictureEnd, patched))
+      if (!sink.Write(part.data, part.size)) return false;
+    return true;
+  };
+  return ReplaceFileStreamed(path, produce, replaceOptions(fileTime, backupPath, unchangedSince));
 }
 
 }  // namespace tempoink

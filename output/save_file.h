@@ -3,6 +3,7 @@
 // source's Exif header, the free-space test and the safe write with its backup.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -62,6 +63,20 @@ WriteResult WriteJpegFile(const std::string& path, std::span<const uint8_t> exif
 WriteResult WriteJpegFile(const std::string& path, const JpegSaveMetadata& metadata, std::span<const uint8_t> encoded,
                           std::optional<FileTime> fileTime, const std::string& backupPath = {},
                           const std::optional<FileSnapshot>& unchangedSince = std::nullopt);
+
+// Makes the encoder's output, handing it to `output` piece by piece as it
+// comes (RecodeJpegInStrips); throws to stop the save.
+using JpegEncoding = std::function<void(const std::function<bool(std::span<const uint8_t>)>& output)>;
+
+// Writes the same file as WriteJpegFile from an encoder's output that comes
+// in pieces and is never held whole: the head as soon as the encoder's
+// opening is out, every piece as it comes, then the trailer (and the MPF
+// index's offsets, once the picture's end is known). When `encode` throws (a
+// damaged photo) nothing is written: the target is untouched, no temporary
+// file stays, and the exception is passed on.
+WriteResult WriteJpegFileStreamed(const std::string& path, const JpegSaveMetadata& metadata, const JpegEncoding& encode,
+                                  std::optional<FileTime> fileTime, const std::string& backupPath = {},
+                                  const std::optional<FileSnapshot>& unchangedSince = std::nullopt);
 
 // Free bytes of the file system that holds folder; -1 when there is none.
 int64_t FreeSpace(const std::string& folder);

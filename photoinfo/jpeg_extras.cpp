@@ -20,9 +20,14 @@
 
 #include "photoinfo/jpeg_extras.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <stdexcept>
+#include <string>
 
 namespace tempoink {
 namespace {
@@ -101,7 +106,70 @@ std::vector<TrailerOffsetField> afcpOffsets(std::size_t pictureEnd, std::span<co
 
 }  // namespace
 
-std::optional<std::size_t> JpegPictureEnd(std::span<const uint8_t> b) {
+namespace {
+
+// The bytes of a file in memory, for pictureEndOf.
+struct MemoryBytes {
+  std::span<const uint8_t> b;
+  std::size_t size() const { return b.size(); }
+  uint8_t operator[](std::size_t at) const { return b[at]; }
+  std::optional<std::size_t> findFF(std::size_t from) const {
+    const void* ff = from < b.size() ? std::memchr(b.data() + from, 0xFF, b.size() - from) : nullptr;
+    if (!ff) return std::nullopt;
+    return static_cast<std::size_t>(static_cast<const uint8_t*>(ff) - b.data());
+  }
+};
+
+// The bytes of an open file, read a window at a time with pread, for
+// pictureEndOf.
+class FileBytes {
+ public:
+  FileBytes(int fd, std::size_t size) : m_fd(fd), m_size(size), m_window(kWindow) {}
+  std::size_t size() const { return m_size; }
+  uint8_t operator[](std::size_t at) const {
+    load(at);
+    return m_window[at - m_start];
+  }
+  std::optional<std::size_t> findFF(std::size_t from) const {
+    while (from < m_size) {
+      load(from);
+      const std::size_t offset = from - m_start;
+      const void* ff = std::memchr(m_window.data() + offset, 0xFF, m_filled - offset);
+      if (ff) return m_start + static_cast<std::size_t>(static_cast<const uint8_t*>(ff) - m_window.data());
+      from = m_start + m_filled;
+    }
+    return std::nullopt;
+  }
+
+ private:
+  static constexpr std::size_t kWindow = std::size_t{64} << 10;
+  // Makes the window hold the byte at `at` (which lies before m_size).
+  void load(std::size_t at) const {
+    if (at >= m_start && at < m_start + m_filled) return;
+    m_start = at;
+    m_filled = 0;
+    while (m_filled < kWindow && m_start + m_filled < m_size) {
+      const ssize_t n =
+          ::pread(m_fd, m_window.data() + m_filled, kWindow - m_filled, static_cast<off_t>(m_start + m_filled));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) throw std::runtime_error(std::string("cannot read the photo file: ") + std::strerror(errno));
+      if (n == 0) throw std::runtime_error("the photo file is shorter than it was");
+      m_filled += static_cast<std::size_t>(n);
+    }
+  }
+  int m_fd;
+  std::size_t m_size;
+  mutable std::vector<uint8_t> m_window;
+  mutable std::size_t m_start = 0, m_filled = 0;
+};
+
+// The MPF index of a segment at `segmentOffset`, whose further pictures lie
+// in `trailer`, the bytes from the first picture's end (`pictureEnd`) on.
+std::optional<MpfIndex> mpfIndexOf(std::span<const uint8_t> segment, std::size_t segmentOffset,
+                                   std::span<const uint8_t> trailer, std::size_t pictureEnd);
+
+template <class Bytes>
+std::optional<std::size_t> pictureEndOf(const Bytes& b) {
   if (b.size() < 4 || b[0] != 0xFF || b[1] != kSoi) return std::nullopt;
   std::size_t at = 2;
   while (b.size() >= 2 && at <= b.size() - 2) {
@@ -125,9 +193,9 @@ std::optional<std::size_t> JpegPictureEnd(std::span<const uint8_t> b) {
     // Entropy-coded data: runs until a marker other than a stuffed zero or
     // a restart marker.
     for (;;) {
-      const void* ff = at < b.size() ? std::memchr(b.data() + at, 0xFF, b.size() - at) : nullptr;
+      const std::optional<std::size_t> ff = b.findFF(at);
       if (!ff) return std::nullopt;
-      at = static_cast<std::size_t>(static_cast<const uint8_t*>(ff) - b.data());
+      at = *ff;
       if (at + 1 >= b.size()) return std::nullopt;
       const uint8_t next = b[at + 1];
       if (next == 0x00 || (next >= 0xD0 && next <= 0xD7)) {
@@ -144,8 +212,22 @@ std::optional<std::size_t> JpegPictureEnd(std::span<const uint8_t> b) {
   return std::nullopt;
 }
 
+}  // namespace
+
+std::optional<std::size_t> JpegPictureEnd(std::span<const uint8_t> jpeg) { return pictureEndOf(MemoryBytes{jpeg}); }
+
+std::optional<std::size_t> JpegPictureEndInFile(int fd, std::size_t size) { return pictureEndOf(FileBytes(fd, size)); }
+
 std::optional<MpfIndex> ReadMpfIndex(std::span<const uint8_t> segment, std::size_t segmentOffset,
                                      std::span<const uint8_t> file, std::size_t pictureEnd) {
+  return mpfIndexOf(segment, segmentOffset, pictureEnd <= file.size() ? file.subspan(pictureEnd) : file.subspan(0, 0),
+                    pictureEnd);
+}
+
+namespace {
+
+std::optional<MpfIndex> mpfIndexOf(std::span<const uint8_t> segment, std::size_t segmentOffset,
+                                   std::span<const uint8_t> trailer, std::size_t pictureEnd) {
   if (segment.size() < kMpfTiffAt + 8) return std::nullopt;
   const std::span<const uint8_t> tiff = segment.subspan(kMpfTiffAt);
   const bool be = tiff[0] == 'M';
@@ -174,12 +256,16 @@ std::optional<MpfIndex> ReadMpfIndex(std::span<const uint8_t> segment, std::size
     const std::size_t size = read32(tiff, entry + 4, be), offset = read32(tiff, entry + 8, be);
     const std::size_t at = tiffInFile + offset;
     // Every further picture lies whole after the first and is a JPEG.
-    if (offset == 0 || size < 4 || at < pictureEnd || at > file.size() || file.size() - at < size) return std::nullopt;
-    if (file[at] != 0xFF || file[at + 1] != kSoi) return std::nullopt;
+    if (offset == 0 || size < 4 || at < pictureEnd || at - pictureEnd > trailer.size() ||
+        trailer.size() - (at - pictureEnd) < size)
+      return std::nullopt;
+    if (trailer[at - pictureEnd] != 0xFF || trailer[at - pictureEnd + 1] != kSoi) return std::nullopt;
     index.pictureAt.push_back(at);
   }
   return index;
 }
+
+}  // namespace
 
 XmpTailAnnouncement ReadXmpTailAnnouncement(std::string_view xmp) {
   XmpTailAnnouncement a;
@@ -204,6 +290,11 @@ XmpTailAnnouncement ReadXmpTailAnnouncement(std::string_view xmp) {
 }
 
 JpegExtras CollectJpegExtras(std::span<const uint8_t> jpeg) {
+  const std::size_t pictureEnd = JpegPictureEnd(jpeg).value_or(jpeg.size());
+  return CollectJpegExtras(jpeg, pictureEnd, jpeg.subspan(pictureEnd));
+}
+
+JpegExtras CollectJpegExtras(std::span<const uint8_t> jpeg, std::size_t pictureEnd, std::span<const uint8_t> trailer) {
   JpegExtras extras;
   std::optional<std::size_t> mpfAt;
   for (const JpegSegment& s : ListJpegSegments(jpeg)) {
@@ -215,12 +306,11 @@ JpegExtras CollectJpegExtras(std::span<const uint8_t> jpeg) {
     extras.segments.push_back({s.offset, role, MetadataKindOf(jpeg, s),
                                std::vector<uint8_t>(first, first + static_cast<std::ptrdiff_t>(s.size))});
   }
-  extras.pictureEnd = JpegPictureEnd(jpeg).value_or(jpeg.size());
-  const std::span<const uint8_t> trailer = jpeg.subspan(extras.pictureEnd);
+  extras.pictureEnd = pictureEnd;
   extras.trailer = std::make_shared<const std::vector<uint8_t>>(trailer.begin(), trailer.end());
   if (mpfAt) {
     const CarriedSegment& s = extras.segments[*mpfAt];
-    extras.mpf = ReadMpfIndex(s.bytes, s.offset, jpeg, extras.pictureEnd);
+    extras.mpf = mpfIndexOf(s.bytes, s.offset, trailer, extras.pictureEnd);
     if (extras.mpf) extras.mpf->segment = *mpfAt;
     extras.mpfBroken = !extras.mpf;
   }

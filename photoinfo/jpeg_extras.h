@@ -73,6 +73,10 @@ struct JpegExtras {
 
 // `jpeg`: the whole file.
 JpegExtras CollectJpegExtras(std::span<const uint8_t> jpeg);
+// The same from a file's first bytes (`head`, through its header segments),
+// where its first picture ends (JpegPictureEnd, or the file's size) and the
+// bytes from there on (`trailer`): a file never held whole.
+JpegExtras CollectJpegExtras(std::span<const uint8_t> head, std::size_t pictureEnd, std::span<const uint8_t> trailer);
 
 // What a save carries of a photo that is no JPEG (a HEIF photo's colour
 // profile and XMP, made into APPn segments): each a whole segment, marker
@@ -83,6 +87,10 @@ JpegExtras ExtrasOfSegments(const std::vector<std::vector<uint8_t>>& segments);
 // (its header segments and every scan); nothing when the picture data never
 // ends.
 std::optional<std::size_t> JpegPictureEnd(std::span<const uint8_t> jpeg);
+// The same for the open file fd of `size` bytes, read a window at a time
+// (pread; the file position is left alone). Throws std::runtime_error when
+// it cannot be read.
+std::optional<std::size_t> JpegPictureEndInFile(int fd, std::size_t size);
 
 // Reads an MPF segment (whole, marker included) found at `segmentOffset`
 // in a file of `fileSize` bytes whose first picture ends at `pictureEnd`;

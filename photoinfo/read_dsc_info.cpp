@@ -219,4 +219,10 @@ TDscData ReadDscInfoFromBytes(std::span<const uint8_t> file, PhotoFormat format,
   return readFromHead(file, file.size(), format, fileTime, exifHeader, orientation, kHeaderPastTheEnd);
 }
 
+TDscData ReadDscInfoFromHead(std::span<const uint8_t> head, std::size_t fileSize, PhotoFormat format,
+                             std::optional<TDateTime> fileTime, std::vector<uint8_t>* exifHeader,
+                             ExifOrientationField* orientation) {
+  return readFromHead(head, fileSize, format, fileTime, exifHeader, orientation, kHeaderPastTheEnd);
+}
+
 }  // namespace tempoink

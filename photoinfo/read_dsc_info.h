@@ -63,6 +63,11 @@ TDscData ReadDscInfo(const std::string& path, std::vector<uint8_t>* exifHeader =
 // Exif header claims.
 TDscData ReadDscInfoFromBytes(std::span<const uint8_t> file, PhotoFormat format, std::optional<TDateTime> fileTime,
                               std::vector<uint8_t>* exifHeader = nullptr, ExifOrientationField* orientation = nullptr);
+// The same from a file's first bytes alone (`head`, at least its first 8 KiB
+// or the whole file, and through its header segments) and its size.
+TDscData ReadDscInfoFromHead(std::span<const uint8_t> head, std::size_t fileSize, PhotoFormat format,
+                             std::optional<TDateTime> fileTime, std::vector<uint8_t>* exifHeader = nullptr,
+                             ExifOrientationField* orientation = nullptr);
 
 // The extension test shared with the loader: ".BMP" in any letter case.
 bool HasBmpExtension(const std::string& path);

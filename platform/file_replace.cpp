@@ -85,6 +85,23 @@ class TempFile {
     m_error = failed("cannot write into " + m_folder);
     return false;
   }
+  bool writeAt(int64_t offset, const char* data, std::size_t size) {
+    if (const int error = g_failWrites.load(); error != 0) {
+      errno = error;
+    } else {
+      while (size > 0) {
+        const ssize_t w = ::pwrite(m_fd, data, size, static_cast<off_t>(offset));
+        if (w < 0 && errno == EINTR) continue;
+        if (w < 0) break;
+        data += w;
+        offset += w;
+        size -= static_cast<std::size_t>(w);
+      }
+      if (size == 0) return true;
+    }
+    m_error = failed("cannot write into " + m_folder);
+    return false;
+  }
   bool setMode(mode_t mode) {
     if (::fchmod(m_fd, mode) == 0) return true;
     m_error = failed("cannot set the permissions of the new file in " + m_folder);
@@ -226,7 +243,31 @@ WriteResult changedSinceRead(const std::string& path, const ReplaceOptions& opti
   return result;
 }
 
+// The temporary file as a sink.
+class TempFileSink : public FileSink {
+ public:
+  explicit TempFileSink(TempFile& file) : m_file(file) {}
+  bool Write(const void* data, std::size_t size) override { return m_file.write(static_cast<const char*>(data), size); }
+  bool WriteAt(int64_t offset, const void* data, std::size_t size) override {
+    return m_file.writeAt(offset, static_cast<const char*>(data), size);
+  }
+
+ private:
+  TempFile& m_file;
+};
+
 WriteResult ReplaceFileParts(const std::string& path, std::span<const FilePart> parts, const ReplaceOptions& options) {
+  return ReplaceFileStreamed(
+      path,
+      [parts](FileSink& sink) {
+        for (const FilePart& part : parts)
+          if (!sink.Write(part.data, part.size)) return false;
+        return true;
+      },
+      options);
+}
+
+WriteResult ReplaceFileStreamed(const std::string& path, const FileProducer& produce, const ReplaceOptions& options) {
   // A file is replaced only where the user really may: their own permission
   // with its groups and ACLs, the folder's, and for root the mode's
   // owner-write bit, so a write-protected file stays as it is for anyone.
@@ -242,8 +283,10 @@ WriteResult ReplaceFileParts(const std::string& path, std::span<const FilePart> 
   TempFile temp(folderOf(path));
   if (!temp.ok()) return WriteResult::Failed(temp.error());
   WriteResult result;
-  bool ok = true;
-  for (const FilePart& part : parts) ok = ok && temp.write(static_cast<const char*>(part.data), part.size);
+  TempFileSink sink(temp);
+  bool ok = produce(sink);
+  // A producer that stopped without a write failing says why in errno.
+  if (!ok && temp.error().empty()) return WriteResult::Failed(failed("cannot make the new file in " + folderOf(path)));
   if (exists) {
     // The new file is what the old one was besides its bytes.
     ok = ok && temp.carryAttributesOf(path, st, result.notCarried);

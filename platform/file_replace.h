@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -72,6 +73,27 @@ struct WriteResult {
 WriteResult ReplaceFileParts(const std::string& path, std::span<const FilePart> parts,
                              const ReplaceOptions& options = {});
 WriteResult ReplaceFileContents(const std::string& path, const void* data, std::size_t size,
+                                const ReplaceOptions& options = {});
+
+// Takes the bytes of a new file, in order, as they are made.
+class FileSink {
+ public:
+  virtual ~FileSink() = default;
+  // Appends; false when the bytes could not be written (errno says why).
+  virtual bool Write(const void* data, std::size_t size) = 0;
+  // Writes over bytes already written from `offset` on (a header whose
+  // values are known only at the end); false as Write.
+  virtual bool WriteAt(int64_t offset, const void* data, std::size_t size) = 0;
+};
+// Writes the new file's content into the sink: false (errno set by the
+// sink) or an exception when it could not be made whole.
+using FileProducer = std::function<bool(FileSink& sink)>;
+
+// As ReplaceFileParts, with the content written into the temporary file as
+// `produce` makes it, so it is never held whole in memory. When `produce`
+// returns false nothing is replaced and nothing stray stays; an exception
+// from it is passed on the same way, after the temporary file is gone.
+WriteResult ReplaceFileStreamed(const std::string& path, const FileProducer& produce,
                                 const ReplaceOptions& options = {});
 
 // While one lives, every write of a replacement fails with the error given

@@ -120,21 +120,48 @@ void readHeader(const uint8_t* bytes, std::size_t size, JpegLayout& layout) {
   jpeg_create_decompress(&cinfo);
   jpeg_mem_src(&cinfo, bytes, static_cast<unsigned long>(size));
   jpeg_read_header(&cinfo, TRUE);
-  layout.width = static_cast<int>(cinfo.image_width);
-  layout.height = static_cast<int>(cinfo.image_height);
-  layout.components = cinfo.num_components;
-  layout.ycbcr = cinfo.num_components == 3 && cinfo.jpeg_color_space == JCS_YCbCr;
-  layout.colour = colourOf(cinfo);
-  layout.sampling = layout.ycbcr ? samplingOf(cinfo) : ChromaSampling::Other;
-  layout.tablesUsable = JpegTablesUsable(cinfo);
-  layout.mcuWidth = DCTSIZE * cinfo.max_h_samp_factor;
-  layout.mcuHeight = DCTSIZE * cinfo.max_v_samp_factor;
+  FillJpegLayout(cinfo, layout);
   jpeg_destroy_decompress(&cinfo);
 }
 
+bool decodeInto(const uint8_t* bytes, std::size_t size, int scale, Bitmap* out, std::string* message) {
+  return DecodeJpegInto([&](j_decompress_ptr cinfo) { jpeg_mem_src(cinfo, bytes, static_cast<unsigned long>(size)); },
+                        scale, out, message);
+}
+
+struct EncodeTarget {
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+};
+
+bool encodeInto(const Bitmap& bitmap, int quality, ChromaSampling sampling, EncodeTarget* target,
+                std::string* message) {
+  jpeg_compress_struct cinfo;
+  JpegErrorManager err;
+  AttachJpegErrors(err, reinterpret_cast<j_common_ptr>(&cinfo));
+  if (setjmp(err.jump)) {
+    jpeg_destroy_compress(&cinfo);
+    *message = err.message;
+    return false;
+  }
+  jpeg_create_compress(&cinfo);
+  jpeg_mem_dest(&cinfo, &target->buffer, &target->size);
+  SetUpJpegEncoder(cinfo, bitmap.Width(), bitmap.Height(), quality, sampling);
+  jpeg_start_compress(&cinfo, TRUE);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    JSAMPROW row = const_cast<JSAMPROW>(bitmap.ScanLine(static_cast<int>(cinfo.next_scanline)));
+    jpeg_write_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  return true;
+}
+
+}  // namespace
+
 // Each libjpeg call sequence runs in a function of its own whose locals are
 // not changed after setjmp; what it fills lives in the caller's frame.
-bool decodeInto(const uint8_t* bytes, std::size_t size, int scale, Bitmap* out, std::string* message) {
+bool DecodeJpegInto(const std::function<void(j_decompress_ptr)>& attach, int scale, Bitmap* out, std::string* message) {
   jpeg_decompress_struct cinfo;
   JpegErrorManager err;
   AttachJpegErrors(err, reinterpret_cast<j_common_ptr>(&cinfo));
@@ -144,7 +171,7 @@ bool decodeInto(const uint8_t* bytes, std::size_t size, int scale, Bitmap* out, 
     return false;
   }
   jpeg_create_decompress(&cinfo);
-  jpeg_mem_src(&cinfo, bytes, static_cast<unsigned long>(size));
+  attach(&cinfo);
   jpeg_read_header(&cinfo, TRUE);
   // The library turns YCCK into CMYK, and both into nothing else.
   const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
@@ -176,25 +203,22 @@ bool decodeInto(const uint8_t* bytes, std::size_t size, int scale, Bitmap* out, 
   return true;
 }
 
-struct EncodeTarget {
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-};
+void FillJpegLayout(const jpeg_decompress_struct& cinfo, JpegLayout& layout) {
+  layout.width = static_cast<int>(cinfo.image_width);
+  layout.height = static_cast<int>(cinfo.image_height);
+  layout.components = cinfo.num_components;
+  layout.ycbcr = cinfo.num_components == 3 && cinfo.jpeg_color_space == JCS_YCbCr;
+  layout.colour = colourOf(cinfo);
+  layout.sampling = layout.ycbcr ? samplingOf(cinfo) : ChromaSampling::Other;
+  layout.tablesUsable = JpegTablesUsable(cinfo);
+  layout.mcuWidth = DCTSIZE * cinfo.max_h_samp_factor;
+  layout.mcuHeight = DCTSIZE * cinfo.max_v_samp_factor;
+  layout.singleScan = !jpeg_has_multiple_scans(const_cast<j_decompress_ptr>(&cinfo));
+}
 
-bool encodeInto(const Bitmap& bitmap, int quality, ChromaSampling sampling, EncodeTarget* target,
-                std::string* message) {
-  jpeg_compress_struct cinfo;
-  JpegErrorManager err;
-  AttachJpegErrors(err, reinterpret_cast<j_common_ptr>(&cinfo));
-  if (setjmp(err.jump)) {
-    jpeg_destroy_compress(&cinfo);
-    *message = err.message;
-    return false;
-  }
-  jpeg_create_compress(&cinfo);
-  jpeg_mem_dest(&cinfo, &target->buffer, &target->size);
-  cinfo.image_width = static_cast<JDIMENSION>(bitmap.Width());
-  cinfo.image_height = static_cast<JDIMENSION>(bitmap.Height());
+void SetUpJpegEncoder(jpeg_compress_struct& cinfo, int width, int height, int quality, ChromaSampling sampling) {
+  cinfo.image_width = static_cast<JDIMENSION>(width);
+  cinfo.image_height = static_cast<JDIMENSION>(height);
   cinfo.input_components = 3;
   cinfo.in_color_space = JCS_EXT_BGR;
   jpeg_set_defaults(&cinfo);
@@ -206,17 +230,7 @@ bool encodeInto(const Bitmap& bitmap, int quality, ChromaSampling sampling, Enco
     cinfo.comp_info[0].h_samp_factor = f.h;
     cinfo.comp_info[0].v_samp_factor = f.v;
   }
-  jpeg_start_compress(&cinfo, TRUE);
-  while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW row = const_cast<JSAMPROW>(bitmap.ScanLine(static_cast<int>(cinfo.next_scanline)));
-    jpeg_write_scanlines(&cinfo, &row, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  return true;
 }
-
-}  // namespace
 
 JpegLayout ReadJpegLayout(std::span<const uint8_t> jpeg) {
   if (jpeg.empty()) throw JpegError("Empty input file");

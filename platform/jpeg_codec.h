@@ -39,6 +39,9 @@ struct JpegLayout {
   bool tablesUsable = false;
   JpegColour colour = JpegColour::Other;
   ChromaSampling sampling = ChromaSampling::Other;
+  // One sequential scan: the decoder hands out rows as it reads the file (a
+  // progressive or multi-scan file needs all its coefficients first).
+  bool singleScan = false;
 };
 
 // The frame of a JPEG stream. Throws JpegError.

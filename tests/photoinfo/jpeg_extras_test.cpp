@@ -2,6 +2,8 @@
 #include "photoinfo/jpeg_extras.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "tests/support/byte_builder.h"
 #include "tests/support/test_files.h"
@@ -23,6 +25,16 @@ struct EndCase {
 
 class APictureEnd : public ::testing::TestWithParam<EndCase> {};
 
+// Where the picture ends as found in a file read a window at a time.
+std::optional<std::size_t> endInFile(const std::vector<uint8_t>& bytes) {
+  const int fd = ::memfd_create("photo", MFD_CLOEXEC);
+  EXPECT_GE(fd, 0);
+  EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  const std::optional<std::size_t> end = JpegPictureEndInFile(fd, bytes.size());
+  ::close(fd);
+  return end;
+}
+
 TEST_P(APictureEnd, IsFoundPastEveryScanWhateverFollows) {
   const std::vector<uint8_t>& picture = GetParam().picture;
   ASSERT_FALSE(picture.empty());
@@ -33,6 +45,20 @@ TEST_P(APictureEnd, IsFoundPastEveryScanWhateverFollows) {
   // Cut short, the picture never ends.
   const std::vector<uint8_t> cut(picture.begin(), picture.end() - 2);
   EXPECT_FALSE(JpegPictureEnd(cut));
+  // The same from a file, also with the picture past the first windows.
+  EXPECT_EQ(endInFile(withTrailer), picture.size());
+  EXPECT_FALSE(endInFile(cut));
+  std::vector<uint8_t> padded(picture.begin(), picture.begin() + 2);
+  const std::vector<uint8_t> comment = {0xFF, 0xFE, 0xFF, 0xFF};
+  for (int i = 0; i < 3; ++i) {
+    padded.insert(padded.end(), comment.begin(), comment.end());
+    padded.resize(padded.size() + 0xFFFD, 0xFF);
+  }
+  padded.insert(padded.end(), picture.begin() + 2, picture.end());
+  const std::size_t end = padded.size();
+  padded = plus(padded, "trailer");
+  EXPECT_EQ(JpegPictureEnd(padded), end);
+  EXPECT_EQ(endInFile(padded), end);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, APictureEnd,
@@ -74,6 +100,28 @@ TEST(JpegExtras, CarryEveryAppSegmentButJfifAndAdobeAndFindTheTrailer) {
   EXPECT_EQ(e.pictureEnd, 22193u);
   EXPECT_EQ(e.trailer->size(), file.size() - 22193);
   EXPECT_EQ(e.absoluteOffsets.size(), 3u);
+}
+
+TEST(JpegExtras, AreTheSameFromTheHeadAndTheTrailerAsFromTheWholeFile) {
+  for (const std::vector<uint8_t>& file :
+       {TestData("metadata/mpf-two-pictures.jpg"), TestData("metadata/motion-photo.jpg"), SamplePhoto("AFCP.jpg")}) {
+    const JpegExtras whole = CollectJpegExtras(file);
+    ASSERT_TRUE(whole.trailer && !whole.trailer->empty());
+    const std::size_t end = *JpegPictureEnd(file);
+    // The head through the first scan's header, as a decoder reads it.
+    std::size_t sos = 2;
+    while (!(file[sos] == 0xFF && file[sos + 1] == 0xDA)) ++sos;
+    const std::span<const uint8_t> bytes(file);
+    const JpegExtras parts = CollectJpegExtras(bytes.first(sos + 20), end, bytes.subspan(end));
+    EXPECT_EQ(parts.pictureEnd, whole.pictureEnd);
+    EXPECT_EQ(*parts.trailer, *whole.trailer);
+    ASSERT_EQ(parts.segments.size(), whole.segments.size());
+    for (std::size_t i = 0; i < whole.segments.size(); ++i) EXPECT_EQ(parts.segments[i].bytes, whole.segments[i].bytes);
+    EXPECT_EQ(parts.mpf.has_value(), whole.mpf.has_value());
+    if (whole.mpf) EXPECT_EQ(parts.mpf->pictureAt, whole.mpf->pictureAt);
+    EXPECT_EQ(parts.absoluteOffsets.size(), whole.absoluteOffsets.size());
+    EXPECT_EQ(parts.announcedTailFits, whole.announcedTailFits);
+  }
 }
 
 TEST(JpegExtras, ReadTheIndexOfAMultiPictureFile) {

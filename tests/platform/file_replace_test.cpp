@@ -8,9 +8,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
@@ -45,6 +47,43 @@ TEST(AFileReplacement, PutsTheWholeContentInPlaceAndKeepsPermissions) {
   struct stat st {};
   ::stat(path.c_str(), &st);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(entriesIn(dir.path()), 1);
+}
+
+TEST(AStreamedReplacement, WritesWhatTheProducerMakesAndWritesOverItsStart) {
+  TempDir dir;
+  const std::string path = dir.write("photo.jpg", "old");
+  const WriteResult r = ReplaceFileStreamed(path, [](FileSink& sink) {
+    return sink.Write("xxxx body", 9) && sink.Write(" end", 4) && sink.WriteAt(0, "head", 4);
+  });
+  ASSERT_TRUE(r) << r.reason;
+  EXPECT_EQ(ReadAll(path), "head body end");
+  EXPECT_EQ(entriesIn(dir.path()), 1);
+}
+
+TEST(AStreamedReplacement, LeavesNothingBehindWhenTheProducerFailsOrThrows) {
+  TempDir dir;
+  const std::string path = dir.write("photo.jpg", "old");
+  const WriteResult refused = ReplaceFileStreamed(path, [](FileSink& sink) {
+    sink.Write("part", 4);
+    errno = EIO;
+    return false;
+  });
+  EXPECT_FALSE(refused);
+  EXPECT_NE(refused.reason.find(std::strerror(EIO)), std::string::npos) << refused.reason;
+  EXPECT_THROW(ReplaceFileStreamed(path,
+                                   [](FileSink& sink) -> bool {
+                                     sink.Write("part", 4);
+                                     throw std::runtime_error("the picture data is damaged");
+                                   }),
+               std::runtime_error);
+  {
+    ScopedWriteFailure full(ENOSPC);
+    const WriteResult r = ReplaceFileStreamed(path, [](FileSink& sink) { return sink.Write("new", 3); });
+    EXPECT_FALSE(r);
+    EXPECT_NE(r.reason.find(std::strerror(ENOSPC)), std::string::npos) << r.reason;
+  }
+  EXPECT_EQ(ReadAll(path), "old");
   EXPECT_EQ(entriesIn(dir.path()), 1);
 }
 
