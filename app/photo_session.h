@@ -131,8 +131,10 @@ class PhotoSession {
   // before is left as it is (unless [File] Restamp), a photo whose name does
   // not fit the output format is refused before it is stamped, and the
   // photo's folder is claimed from other runs. True when the stamped photo
-  // was saved or the photo was left alone as stamped already.
-  bool StampAndSaveOver(const std::string& path);
+  // was saved or the photo was left alone as stamped already. Off screen
+  // (`onScreen` false: nobody sees the window) nothing is decoded that the
+  // save does not need: a JPEG is coded again strip by strip from its file.
+  bool StampAndSaveOver(const std::string& path, bool onScreen = true);
 
   // -- the folder batch ---------------------------------------------------
   struct BatchResult {

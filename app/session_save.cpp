@@ -96,10 +96,12 @@ void PhotoSession::SaveOver() {
   if (m_doc.Loaded) SaveImage(m_doc.IsHeif ? saveOverTarget() : m_doc.FileName);
 }
 
-bool PhotoSession::StampAndSaveOver(const std::string& path) {
+bool PhotoSession::StampAndSaveOver(const std::string& path, bool onScreen) {
   // Unattended and saving losslessly, nothing needs the whole picture: only
-  // the blocks under the stamp are decoded.
+  // the blocks under the stamp are decoded. Off screen no copy is kept and
+  // the usual save streams too.
   if (losslessSave()) m_pixels.decodePixels = false;
+  if (!onScreen) m_pixels = PixelUse{false, false};
   // A correction of the dates that cannot be used stamps nothing.
   if (correctionRefused()) return false;
   // No other run writes into the photo's folder meanwhile.

@@ -9,6 +9,7 @@
 #include "photoinfo/exif_dates.h"
 #include "photoinfo/read_dsc_info.h"
 #include "platform/file_read.h"
+#include "platform/jpeg_codec.h"
 #include "platform/path_text.h"
 
 namespace tempoink {
@@ -84,8 +85,15 @@ Result<StampPlan> StampJob::Stamp(DocumentState& doc, int listPosition, std::vec
       PrepareStampComment(ChooseComment(s.CommentSelect, s.CommentComMessage, *m_context.comments, listPosition), s,
                           CommentFieldsOf(doc, number));
   if (!comment) return comment.failure();
-  // A turn needs the whole picture.
-  if (comment->turn != RotationCommand::None) DecodeStripSource(doc, m_context.pixels);
+  // A turn needs the whole picture: damage found in it now is the photo's
+  // that cannot be read, as at a whole load.
+  if (comment->turn != RotationCommand::None) {
+    try {
+      DecodeStripSource(doc, m_context.pixels);
+    } catch (const JpegError& e) {
+      return Failure{FailureKind::CannotRead, doc.FileName + msg::kCannotRead, e.what()};
+    }
+  }
   if (comment->turn != RotationCommand::None &&
       !TurnPhoto(doc, comment->turn == RotationCommand::Right, m_context.pixels.keepSourceCopy))
     notices.push_back({FailureKind::NoMemoryToTurn, msg::kNoMemoryToRotate, "not enough memory to turn the photo"});

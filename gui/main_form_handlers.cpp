@@ -145,7 +145,7 @@ void TMainForm::FormActivate() {
   // job; then the window closes.
   m_settings.CommentSelect = ChoiceAt<CommentChoice>(CommentSelIndex());
   m_unattended = true;
-  const bool saved = m_session->StampAndSaveOver(name);
+  const bool saved = m_session->StampAndSaveOver(name, QGuiApplication::platformName() != "offscreen");
   repaint();
   close();
   // The run succeeds only when the stamped photo was saved (or it was left

@@ -336,6 +336,32 @@ TEST_F(Trust, KeepsTheOriginalUnattendedWithDateNamesButNotForPlainOverwriting) 
   EXPECT_FALSE(std::filesystem::exists(dir.file("b.bak")));
 }
 
+TEST_F(Trust, SavesTheSameBytesUnattendedOffScreenAsOnScreen) {
+  // Off screen the photo is coded again strip by strip from its file; a turn
+  // asked by the comment decodes it whole first.
+  settings.CommentSelect = CommentChoice::Common;
+  const std::string damaged = ReadAll(std::string(TEMPOINK_TEST_DATA) + "/damaged/bad-huffman-code.jpg");
+  for (const std::string comment : {"", "%R"}) {
+    SCOPED_TRACE(comment);
+    settings.CommentComMessage = comment;
+    const std::string shown = dir.write("shown.jpg", ExifJpegBytes(200, 120));
+    const std::string hidden = dir.write("hidden.jpg", ExifJpegBytes(200, 120));
+    ASSERT_TRUE(session->StampAndSaveOver(shown, true));
+    ASSERT_TRUE(session->StampAndSaveOver(hidden, false));
+    EXPECT_EQ(marksIn(ReadAll(hidden)), 1);
+    EXPECT_EQ(ReadAll(hidden), ReadAll(shown));
+    // Damage found partway through the picture stops the save: the photo is
+    // as it was and no temporary is left.
+    const std::string path = dir.write("damaged.jpg", damaged);
+    EXPECT_FALSE(session->StampAndSaveOver(path, false));
+    EXPECT_EQ(ReadAll(path), damaged);
+    EXPECT_EQ(ui.Last().text, path + " を読み込めません");
+    EXPECT_EQ(ui.Last().detail, "Corrupt JPEG data: bad Huffman code");
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+      EXPECT_EQ(entry.path().filename().string().rfind(".tempoink-", 0), std::string::npos) << entry.path();
+  }
+}
+
 TEST_F(Trust, RefusesUnattendedWhatItCannotSaveWithoutAskingAnything) {
   // A BMP photo while the output is JPEG: its own name does not fit.
   const std::string bmp = dir.write("a.bmp", BmpBytes(GradientBitmap(16, 16)));
