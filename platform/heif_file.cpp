@@ -1,6 +1,8 @@
 #include "platform/heif_file.h"
 
+#include <dlfcn.h>
 #include <libheif/heif.h>
+#include <libheif/heif_version.h>
 
 #include <QColorTransform>
 #include <QImage>
@@ -8,6 +10,7 @@
 #include <cstring>
 #include <new>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/file_read.h"
@@ -22,12 +25,66 @@ constexpr int kCodedSlack = 1024;
 // libheif's own limit on a side, which it applies while reading.
 constexpr int kLibheifMaxSide = 32768;
 
+// libheif and the decoders it brings (HEVC and AV1, megabytes of code to
+// map and relocate) are loaded when the first HEIF photo is met, not at
+// every start of the program. Its calls here go through these pointers,
+// named as the library names them.
+#define TEMPOINK_HEIF_CALLS(X)                        \
+  X(heif_context_alloc)                               \
+  X(heif_context_free)                                \
+  X(heif_context_get_primary_image_handle)            \
+  X(heif_context_read_from_memory_without_copy)       \
+  X(heif_context_set_max_decoding_threads)            \
+  X(heif_context_set_maximum_image_size_limit)        \
+  X(heif_decode_image)                                \
+  X(heif_decoding_options_alloc)                      \
+  X(heif_decoding_options_free)                       \
+  X(heif_image_get_bits_per_pixel_range)              \
+  X(heif_image_get_nclx_color_profile)                \
+  X(heif_image_get_plane_readonly)                    \
+  X(heif_image_get_primary_height)                    \
+  X(heif_image_get_primary_width)                     \
+  X(heif_image_handle_get_height)                     \
+  X(heif_image_handle_get_ispe_height)                \
+  X(heif_image_handle_get_ispe_width)                 \
+  X(heif_image_handle_get_list_of_metadata_block_IDs) \
+  X(heif_image_handle_get_luma_bits_per_pixel)        \
+  X(heif_image_handle_get_metadata)                   \
+  X(heif_image_handle_get_metadata_content_type)      \
+  X(heif_image_handle_get_metadata_size)              \
+  X(heif_image_handle_get_metadata_type)              \
+  X(heif_image_handle_get_nclx_color_profile)         \
+  X(heif_image_handle_get_number_of_metadata_blocks)  \
+  X(heif_image_handle_get_raw_color_profile)          \
+  X(heif_image_handle_get_raw_color_profile_size)     \
+  X(heif_image_handle_get_width)                      \
+  X(heif_image_handle_has_alpha_channel)              \
+  X(heif_image_handle_release)                        \
+  X(heif_image_is_premultiplied_alpha)                \
+  X(heif_image_release)                               \
+  X(heif_init)                                        \
+  X(heif_nclx_color_profile_free)
+#define TEMPOINK_HEIF_POINTER(name) decltype(&::name) name = nullptr;
+TEMPOINK_HEIF_CALLS(TEMPOINK_HEIF_POINTER)
+#undef TEMPOINK_HEIF_POINTER
+
+// The library of the major version these sources were built against.
+bool loadLibheif() {
+  const std::string soname = "libheif.so." + std::to_string(LIBHEIF_NUMERIC_VERSION >> 24);
+  void* library = dlopen(soname.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!library) return false;
+#define TEMPOINK_HEIF_LOOKUP(name)                                \
+  name = reinterpret_cast<decltype(name)>(dlsym(library, #name)); \
+  if (!name) return false;
+  TEMPOINK_HEIF_CALLS(TEMPOINK_HEIF_LOOKUP)
+#undef TEMPOINK_HEIF_LOOKUP
+  heif_init(nullptr);
+  return true;
+}
+
 void initOnce() {
-  static const bool done = [] {
-    heif_init(nullptr);
-    return true;
-  }();
-  (void)done;
+  static const bool loaded = loadLibheif();
+  if (!loaded) throw HeifError("HEIF photos cannot be read: libheif is missing (install libheif1)");
 }
 
 // libheif's message, without the line end some of them carry.

@@ -78,6 +78,14 @@ FilmExtent MeasureFilmText(const std::string& text, const StampFont& font, const
   return e;
 }
 
+QRect FilmInk(const std::string& text, const StampFont& font, const FilmLook& look) {
+  const QFontMetrics fm(MakeQFont(font));
+  const int radius = FilmHaloRadius(fm.height());
+  const TextMask mask = RenderRunsMask(FilmRuns(text, font, look), fm.ascent(), fm.height(), 3 * radius);
+  // The halo's three box blurs reach three radii past the glyphs.
+  return MaskInk(mask, 3 * radius).translated(1, 1);
+}
+
 void DrawFilmStamp(const std::string& text, Bitmap& target, const StampFont& font, int x, int y, const FilmLook& look) {
   if (target.empty()) return;
   target.ConvertTo24();

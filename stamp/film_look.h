@@ -42,6 +42,10 @@ struct FilmExtent {
 };
 FilmExtent MeasureFilmText(const std::string& text, const StampFont& font, const FilmLook& look);
 
+// The pixels DrawFilmStamp may change, by the top-left of its reference
+// cell (the glyphs drawn one in from it, and their halo).
+QRect FilmInk(const std::string& text, const StampFont& font, const FilmLook& look);
+
 // Draws the line with the top-left of its reference cell at (x, y): the
 // glyphs at (x + 1, y + 1), as the coloured look draws its body.
 void DrawFilmStamp(const std::string& text, Bitmap& target, const StampFont& font, int x, int y, const FilmLook& look);

@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QRect>
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -181,27 +182,37 @@ TextExtent MeasureStamp(const StampPlan& plan) {
 }
 
 PixelRect StampBounds(const StampPlan& plan) {
-  // As the drawing blends its masks: the cell with a margin around it, at
-  // offsets 0 to 2 (outline and body), the shadow's and the halo's wider
-  // masks at theirs, or the emboss work area.
+  // The masks rendered as the drawing renders them, and the pixels they
+  // cover where it blends them: at offsets 0 to 2 (outline and body), the
+  // background cell, the shadow's and the halo's blurred masks three radii
+  // wider at theirs, or inside the emboss work area.
   const TextExtent e = MeasureStamp(plan);
   const int w = e.width, h = e.height;
-  const int margin = MaskMargin(h);
+  QRect r;
   if (plan.style.look == StampLook::Film) {
-    const int m = margin + 3 * FilmHaloRadius(h);
-    return {plan.x + 1 - m, plan.y + 1 - m, w + 2 * m, h + 2 * m};
+    r = FilmInk(plan.text, plan.font, filmLook(plan.style, plan.segmentBegin, plan.segmentLength));
+  } else {
+    const QFont qfont = MakeQFont(plan.font);
+    const QString text = decode(plan.text);
+    if (plan.style.look == StampLook::Coloured) {
+      const ShadowShape s = shadowShape(QFontMetrics(qfont).height());
+      const int extra = plan.style.shadow ? 3 * s.radius : 0;
+      const TextMask mask = RenderTextMask(qfont, text, extra);
+      const QRect ink = MaskInk(mask);
+      const bool outline = realSlot(plan.aroundSlot);
+      r = ink.translated(1, 1);
+      if (outline && !ink.isEmpty()) r |= ink.adjusted(0, 0, 2, 2);
+      if (realSlot(plan.backSlot) && w > 0 && h > 0) r |= QRect(outline ? 0 : 1, outline ? 0 : 1, w, h);
+      if (plan.style.shadow) r |= MaskInk(mask, 3 * s.radius).translated(1 + s.offset, 1 + s.offset);
+    } else {
+      const QRect ink = MaskInk(RenderTextMask(qfont, text));
+      if (!ink.isEmpty()) r = ink.adjusted(0, 0, 2, 2) & QRect(0, 0, w + 2, h + 2);
+    }
   }
-  if (plan.style.look != StampLook::Coloured) return {plan.x, plan.y, w + 2, h + 2};
-  PixelRect r{plan.x - margin, plan.y - margin, w + 2 * margin + 3, h + 2 * margin + 3};
-  if (plan.style.shadow) {
-    const ShadowShape s = shadowShape(h);
-    const int m = margin + 3 * s.radius;
-    const int sx = plan.x + 1 + s.offset - m, sy = plan.y + 1 + s.offset - m;
-    const int x0 = std::min(r.x, sx), y0 = std::min(r.y, sy);
-    const int x1 = std::max(r.x + r.width, sx + w + 2 * m), y1 = std::max(r.y + r.height, sy + h + 2 * m);
-    r = {x0, y0, x1 - x0, y1 - y0};
-  }
-  return r;
+  // A text colour still to choose reads the pixels of the body's cell.
+  if (plan.style.autoColor && w > 0 && h > 0) r |= QRect(1, 1, w, h);
+  if (r.isEmpty()) return {plan.x, plan.y, 0, 0};
+  return {plan.x + r.x(), plan.y + r.y(), r.width(), r.height()};
 }
 
 }  // namespace tempoink

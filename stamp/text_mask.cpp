@@ -13,7 +13,18 @@ ColorRef ToColorRef(const QColor& c) {
   return Rgb(static_cast<uint8_t>(c.red()), static_cast<uint8_t>(c.green()), static_cast<uint8_t>(c.blue()));
 }
 
-TextMask RenderRunsMask(const std::vector<TextRun>& runs, int ascent, int height, int extraMargin) {
+namespace {
+
+// What a mask is rendered from, as text: the fonts by their keys (with the
+// kerning, which the key leaves out).
+QString maskKey(const std::vector<TextRun>& runs, int ascent, int height, int extraMargin) {
+  QString key = QString("%1 %2 %3").arg(ascent).arg(height).arg(extraMargin);
+  for (const TextRun& run : runs)
+    key += QChar(0) + run.font.key() + QChar(run.font.kerning() ? '1' : '0') + QChar(0) + run.text;
+  return key;
+}
+
+TextMask renderRuns(const std::vector<TextRun>& runs, int ascent, int height, int extraMargin) {
   TextMask m;
   for (const TextRun& run : runs) m.width += QFontMetrics(run.font).horizontalAdvance(run.text);
   m.height = height;
@@ -33,9 +44,57 @@ TextMask RenderRunsMask(const std::vector<TextRun>& runs, int ascent, int height
   return m;
 }
 
+}  // namespace
+
+TextMask RenderRunsMask(const std::vector<TextRun>& runs, int ascent, int height, int extraMargin) {
+  // A save measures the stamp's bounds and then draws it: the same mask
+  // twice in a row, rendered once (a mask is megabytes for a large face).
+  // Masks are never changed in place, so the last one is shared.
+  thread_local QString lastKey;
+  thread_local TextMask last;
+  QString key = maskKey(runs, ascent, height, extraMargin);
+  if (key != lastKey || last.coverage.isNull()) {
+    last = renderRuns(runs, ascent, height, extraMargin);
+    lastKey = std::move(key);
+  }
+  return last;
+}
+
 TextMask RenderTextMask(const QFont& font, const QString& text, int extraMargin) {
   const QFontMetrics fm(font);
   return RenderRunsMask({{font, text}}, fm.ascent(), fm.height(), extraMargin);
+}
+
+QRect MaskInk(const TextMask& mask, int spread) {
+  const QImage& c = mask.coverage;
+  if (c.isNull()) return {};
+  const int w = c.width(), h = c.height();
+  auto covered = [&](int y, int x0, int x1) {
+    const QRgb* row = reinterpret_cast<const QRgb*>(c.constScanLine(y));
+    for (int x = x0; x < x1; ++x)
+      if (qAlpha(row[x]) != 0) return true;
+    return false;
+  };
+  int top = 0, bottom = h - 1;
+  while (top < h && !covered(top, 0, w)) ++top;
+  if (top == h) return {};
+  while (!covered(bottom, 0, w)) --bottom;
+  int left = w, right = -1;
+  for (int y = top; y <= bottom; ++y) {
+    const QRgb* row = reinterpret_cast<const QRgb*>(c.constScanLine(y));
+    for (int x = 0; x < left; ++x)
+      if (qAlpha(row[x]) != 0) {
+        left = x;
+        break;
+      }
+    for (int x = w - 1; x > right; --x)
+      if (qAlpha(row[x]) != 0) {
+        right = x;
+        break;
+      }
+  }
+  const QRect ink = QRect(QPoint(left, top), QPoint(right, bottom)).adjusted(-spread, -spread, spread, spread);
+  return (ink & QRect(0, 0, w, h)).translated(-mask.margin, -mask.margin);
 }
 
 namespace {

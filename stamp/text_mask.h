@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QRect>
 #include <QString>
 #include <vector>
 
@@ -37,6 +38,11 @@ TextMask RenderTextMask(const QFont& font, const QString& text, int extraMargin 
 // Runs side by side on one baseline (`ascent` below the cell's top), in a
 // cell `height` high.
 TextMask RenderRunsMask(const std::vector<TextRun>& runs, int ascent, int height, int extraMargin = 0);
+
+// The pixels the mask covers, by the top-left of its cell, widened by
+// `spread` (a blur's reach) and cut to the mask's image. Empty when it
+// covers none.
+QRect MaskInk(const TextMask& mask, int spread = 0);
 
 // The mask spread by three box blurs of the radius (close to a Gaussian of
 // about that deviation); the margin must leave room for 3 * radius.

@@ -282,17 +282,31 @@ TEST_F(LosslessSave, SplicesUnderTheSameHeadAndTrailerAsTheWholeScanSave) {
 }
 
 TEST_F(LosslessSave, StopsAtDamageInAnIntervalTheStampReachesAndWritesNothing) {
-  // Bytes of the scan's last interval (under the bottom-right stamp) made
-  // into a code no table has.
+  // An interval (one MCU row) the stamp draws on, found from a save of the
+  // sound photo (the middle of the rows it changes), cut short: its
+  // decoder runs into the marker after it. (A code no table has is not
+  // always reported: libjpeg's fast path decodes it as nothing.)
   std::vector<uint8_t> bytes = EncodeWithRestarts(NoiseBitmap(320, 240, 5), 20);
-  std::size_t last = 0;
+  session->SetPixelUse({false, false});
+  const std::string sound = dir.write("sound.jpg", bytes);
+  open(sound);
+  session->StampPhoto();
+  session->SaveImage(dir.file("sound-out.jpg"));
+  ASSERT_FALSE(session->LastSaveFailed());
+  int x0, y0, x1, y1;
+  differingBox(decodeFile(sound), decodeFile(dir.file("sound-out.jpg")), x0, y0, x1, y1);
+  ASSERT_GT(y1, y0);
+  const std::size_t row = static_cast<std::size_t>((y0 + y1) / 2 / 16);
+  ASSERT_GT(row, 0u);
+  std::vector<std::size_t> markers;  // where each RST marker stands, and EOI
   for (std::size_t i = 0; i + 1 < bytes.size(); ++i)
-    if (bytes[i] == 0xFF && bytes[i + 1] >= 0xD0 && bytes[i + 1] <= 0xD7) last = i + 2;
-  ASSERT_GT(last, 0u);
-  ASSERT_LT(last + 200, bytes.size());
-  // Stuffed FF bytes: a run of one-bits, longer than any code.
-  for (std::size_t i = last + 40; i < last + 80; i += 2) bytes[i] = 0xFF, bytes[i + 1] = 0x00;
-  if (bytes[last + 39] == 0xFF) bytes[last + 39] = 0x7F;
+    if (bytes[i] == 0xFF && ((bytes[i + 1] >= 0xD0 && bytes[i + 1] <= 0xD7) || bytes[i + 1] == 0xD9))
+      markers.push_back(i);
+  ASSERT_LT(row, markers.size());
+  const std::size_t begin = markers[row - 1] + 2, end = markers[row];
+  ASSERT_GT(end - begin, 300u);
+  bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(begin + (end - begin) / 3),
+              bytes.begin() + static_cast<std::ptrdiff_t>(begin + 2 * (end - begin) / 3));
   session->SetPixelUse({false, false});
   const std::string path = dir.write("d.jpg", bytes);
   open(path);

@@ -5,8 +5,10 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <tuple>
 
 #include "app/gui_application.h"
 #include "tests/support/photo_fixtures.h"
@@ -150,53 +152,96 @@ struct LookCase {
   int backSlot, aroundSlot;
 };
 
-class AStampLook : public StampDrawing, public ::testing::WithParamInterface<LookCase> {
+// A face, size and style the bounds must hold: glyphs that lean past their
+// cell, synthetic slants and weights, lines drawn under and through.
+struct FaceCase {
+  const char* name;
+  const char* family;
+  int size, style;
+  const char* text;
+};
+
+class AStampLook : public StampDrawing, public ::testing::WithParamInterface<std::tuple<LookCase, FaceCase>> {
  protected:
+  const LookCase& look() const { return std::get<0>(GetParam()); }
+  const FaceCase& face() const { return std::get<1>(GetParam()); }
   StampPlan plan(int x, int y) const {
     StampPlan p;
-    p.text = "'98 12 24 Wg";
+    p.text = face().text;
     p.font = font();
-    p.font.Size = 17;
-    p.font.Style = kStyleItalic;  // glyphs that lean past their cell
-    p.backSlot = GetParam().backSlot;
-    p.aroundSlot = GetParam().aroundSlot;
+    p.font.Name = face().family;
+    p.font.Size = face().size;
+    p.font.Style = face().style;
+    p.backSlot = look().backSlot;
+    p.aroundSlot = look().aroundSlot;
     p.x = x;
     p.y = y;
-    p.style.look = GetParam().look;
-    p.style.shadow = GetParam().shadow;
-    p.style.autoColor = GetParam().autoColor;
+    p.style.look = look().look;
+    p.style.shadow = look().shadow;
+    p.style.autoColor = look().autoColor;
     p.segmentLength = 9;
     return p;
   }
+  // Room for the largest face with its margins on every side.
+  static constexpr int kWidth = 1500, kHeight = 400, kX = 120, kY = 110;
 };
 
 TEST_P(AStampLook, ChangesNothingOutsideItsBounds) {
   // What a save re-encodes is exactly the blocks under the bounds: any pixel
   // the drawing changes beyond them would be lost.
-  const Bitmap base = FlatBitmap(263, 97, 77);
+  const Bitmap base = FlatBitmap(kWidth, kHeight, 77);
   Bitmap drawn = base;
-  const StampPlan p = plan(41, 29);
+  const StampPlan p = plan(kX, kY);
   DrawStampPlan(p, drawn);
   const PixelRect r = StampBounds(p);
   ASSERT_GE(r.x, 0);
   ASSERT_GE(r.y, 0);
   ASSERT_LE(r.x + r.width, base.Width());
   ASSERT_LE(r.y + r.height, base.Height());
-  int changed = 0;
+  int changed = 0, outside = 0;
   for (int y = 0; y < base.Height(); ++y)
     for (int x = 0; x < base.Width(); ++x) {
       if (std::memcmp(pixel(drawn, x, y), pixel(base, x, y), 3) == 0) continue;
       ++changed;
-      EXPECT_TRUE(x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height) << x << "," << y;
+      if (!(x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height) && outside++ < 5)
+        ADD_FAILURE() << "changed outside the bounds at " << x << "," << y;
     }
+  EXPECT_EQ(outside, 0);
   EXPECT_GT(changed, 0);
+}
+
+TEST_P(AStampLook, KeepsItsBoundsCloseToTheInk) {
+  // The bounds follow the glyphs, not a margin of half a line around the
+  // cell: a save of a photo with restart markers decodes only the rows
+  // they reach.
+  const Bitmap base = FlatBitmap(kWidth, kHeight, 77);
+  Bitmap drawn = base;
+  const StampPlan p = plan(kX, kY);
+  DrawStampPlan(p, drawn);
+  int top = kHeight, bottom = -1;
+  for (int y = 0; y < base.Height(); ++y)
+    if (std::memcmp(drawn.ScanLine(y), base.ScanLine(y), static_cast<std::size_t>(3 * kWidth)) != 0) {
+      top = std::min(top, y);
+      bottom = y;
+    }
+  ASSERT_GE(bottom, top);
+  const PixelRect r = StampBounds(p);
+  // A blur's tail fades to nothing before its full reach: the shadow and
+  // the halo may reach a little past what they change. A colour still to
+  // choose holds the whole cell.
+  const int h = MeasureStamp(p).height;
+  const int slack = look().autoColor ? h : look().look == StampLook::Film || look().shadow ? h / 3 + 3 : 3;
+  EXPECT_LE(top - r.y, slack);
+  EXPECT_LE(r.y + r.height - 1 - bottom, slack);
+  // Half a line above and below the cell would make twice its height.
+  EXPECT_LT(r.height, 2 * h) << "line height " << h;
 }
 
 TEST_P(AStampLook, DrawsAPartHoldingItsBoundsAsItDrawsTheWholePhoto) {
   // The lossless and streaming saves draw the plan on the part they hold.
-  const Bitmap base = GradientBitmap(263, 97);
+  const Bitmap base = GradientBitmap(kWidth, kHeight);
   Bitmap whole = base;
-  const StampPlan p = plan(41, 29);
+  const StampPlan p = plan(kX, kY);
   DrawStampPlan(p, whole);
   const PixelRect r = StampBounds(p);
   const int x0 = r.x - 3, y0 = r.y - 5, w = r.width + 7, h = r.height + 6;
@@ -207,14 +252,21 @@ TEST_P(AStampLook, DrawsAPartHoldingItsBoundsAsItDrawsTheWholePhoto) {
 
 INSTANTIATE_TEST_SUITE_P(
     Looks, AStampLook,
-    ::testing::Values(LookCase{"Coloured", StampLook::Coloured, false, false, kSlotNone, 4},
-                      LookCase{"ColouredOnACell", StampLook::Coloured, false, false, 9, 4},
-                      LookCase{"Shadowed", StampLook::Coloured, true, false, kSlotNone, 4},
-                      LookCase{"ShadowedWithoutOutline", StampLook::Coloured, true, false, kSlotNone, kSlotNone},
-                      LookCase{"Automatic", StampLook::Coloured, false, true, kSlotNone, kSlotAuto},
-                      LookCase{"Embossed", StampLook::Embossed, false, false, kSlotNone, 4},
-                      LookCase{"Film", StampLook::Film, false, false, kSlotNone, kSlotNone}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Combine(
+        ::testing::Values(LookCase{"Coloured", StampLook::Coloured, false, false, kSlotNone, 4},
+                          LookCase{"ColouredOnACell", StampLook::Coloured, false, false, 9, 4},
+                          LookCase{"OnACellWithoutOutline", StampLook::Coloured, false, false, 9, kSlotNone},
+                          LookCase{"Shadowed", StampLook::Coloured, true, false, kSlotNone, 4},
+                          LookCase{"ShadowedWithoutOutline", StampLook::Coloured, true, false, kSlotNone, kSlotNone},
+                          LookCase{"Automatic", StampLook::Coloured, false, true, kSlotNone, kSlotAuto},
+                          LookCase{"Embossed", StampLook::Embossed, false, false, kSlotNone, 4},
+                          LookCase{"Film", StampLook::Film, false, false, kSlotNone, kSlotNone}),
+        ::testing::Values(
+            FaceCase{"Italic", "DejaVu Sans", 17, kStyleItalic, "'98 12 24 Wg"},
+            FaceCase{"LargeBoldItalicSerif", "DejaVu Serif", 90, kStyleBold | kStyleItalic, "'98 12 24 fjW"},
+            FaceCase{"UnderlinedStruckOut", "DejaVu Sans", 30, kStyleUnderline | kStyleStrikeOut, "'98 12 24 _ x"},
+            FaceCase{"JapaneseSlantedBold", "IPAGothic", 60, kStyleBold | kStyleItalic, "'98 12 24 撮影 ﾃｽﾄ"})),
+    [](const auto& info) { return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name; });
 
 TEST_F(StampDrawing, DropsASoftShadowDownAndRightOfTheText) {
   // White text without an outline on white: only the shadow shows. Its
