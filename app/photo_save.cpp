@@ -141,7 +141,9 @@ bool prepareLossless(DocumentState& doc, const AppSettings& s, bool keepSourceCo
     // stamp does not reach; damaged data in one it does stops the save.
     coefficientsRead = true;
     if (std::optional<SplicedJpeg> spliced = SpliceRestartIntervals(source, region, draw)) {
-      save.jpeg = spliced->Encoded();
+      // Never joined: its pieces go into the file straight from the source.
+      save.spliced = std::make_shared<const SplicedJpeg>(std::move(*spliced));
+      save.splicedSource = held;
     } else {
       coefficientsRead = false;
       save.jpeg = RestampRegion(source, region, draw, [&] {
@@ -391,6 +393,14 @@ Result<SaveReport> CommitSave(const std::string& path, const Result<PreparedSave
       return Failure{FailureKind::CannotRead, save.source + msg::kCannotRead, e.what()};
     } catch (const std::bad_alloc&) {
       return cannotSave("not enough memory to encode the photo");
+    } catch (const std::exception& e) {
+      return cannotSave(e.what());
+    }
+  } else if (save.spliced) {
+    try {
+      written = WriteJpegFileStreamed(
+          path, save.metadata, [&](const JpegOutput& output) { save.spliced->WriteTo(output); }, save.fileTime,
+          backupPath, unchangedSince);
     } catch (const std::exception& e) {
       return cannotSave(e.what());
     }

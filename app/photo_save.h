@@ -5,6 +5,7 @@
 // Also the names a save proposes.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "output/jpeg_save_metadata.h"
 #include "output/output_names.h"
 #include "platform/jpeg_codec.h"
+#include "platform/jpeg_splice.h"
 #include "platform/jpeg_stream.h"
 
 namespace tempoink {
@@ -51,6 +53,10 @@ struct PreparedSave {
   std::optional<EncodedJpeg> jpeg;
   // Or the coding still to be done, as the file is written.
   std::optional<StripSave> strips;
+  // Or a lossless save spliced from the source's restart intervals, written
+  // piece by piece from the source's bytes, which are held with it.
+  std::shared_ptr<const SplicedJpeg> spliced;
+  std::shared_ptr<const JpegImage> splicedSource;
   // The Exif header, the other segments and the trailer written around it.
   JpegSaveMetadata metadata;
   // The time the written file is given (File.SaveFileDate); nothing to
