@@ -256,7 +256,7 @@ void AttachJpegErrors(JpegErrorManager& err, j_common_ptr cinfo) {
   err.message[0] = '\0';
 }
 
-JpegImage JpegImage::FromFile(const std::string& path) {
+int OpenJpegFile(const std::string& path, std::size_t& size) {
   const int fd = OpenRegularFile(path);
   if (fd < 0) throw JpegError(errno == EINVAL ? path + " is not a photo file" : "cannot open " + path);
   struct stat st {};
@@ -264,7 +264,13 @@ JpegImage JpegImage::FromFile(const std::string& path) {
     ::close(fd);
     throw JpegError(path + " is not a photo file");
   }
-  const std::size_t expected = static_cast<std::size_t>(st.st_size);
+  size = static_cast<std::size_t>(st.st_size);
+  return fd;
+}
+
+JpegImage JpegImage::FromFile(const std::string& path) {
+  std::size_t expected = 0;
+  const int fd = OpenJpegFile(path, expected);
   // One read into a buffer of the file's size (and a little more, to notice a
   // file that grew); a short read is what the file holds.
   PixelBuffer bytes(expected + 4096, false);

@@ -49,6 +49,10 @@ JpegLayout ReadJpegLayout(std::span<const uint8_t> jpeg);
 
 // A JPEG stream held in memory: the header is read at once (so a file that is
 // no JPEG fails here), the pixels on Decode.
+// Opens a photo file for reading: a regular file of at most 1 GiB, whose
+// size is put in `size`. Throws JpegError naming why not.
+int OpenJpegFile(const std::string& path, std::size_t& size);
+
 class JpegImage {
  public:
   // Reads the whole file and its header. Throws JpegError.

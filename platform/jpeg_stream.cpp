@@ -175,9 +175,6 @@ bool readHead(int fd, JpegLayout* layout, std::vector<uint8_t>* head, std::strin
   return true;
 }
 
-// No camera writes a JPEG this large; a larger "file" is refused unread.
-constexpr int64_t kMaxFileSize = int64_t{1} << 30;
-
 bool decodeFile(int fd, Bitmap* out, std::string* message) {
   FdSource src;
   std::vector<uint8_t> buffer(kChunk);
@@ -295,14 +292,8 @@ bool transcode(Transcoding* t, const JpegFile* file, int quality, ChromaSampling
 }  // namespace
 
 JpegFile JpegFile::Open(const std::string& path) {
-  const int fd = OpenRegularFile(path);
-  if (fd < 0) throw JpegError(errno == EINVAL ? path + " is not a photo file" : "cannot open " + path);
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || st.st_size > kMaxFileSize) {
-    ::close(fd);
-    throw JpegError(path + " is not a photo file");
-  }
-  return FromDescriptor(fd);
+  std::size_t size = 0;
+  return FromDescriptor(OpenJpegFile(path, size));
 }
 
 JpegFile JpegFile::FromDescriptor(int fd) {
