@@ -24,6 +24,7 @@
 #include "gui/pair_list_form.h"
 #include "gui/readme_form.h"
 #include "platform/ini_file.h"
+#include "tests/gui/form_env.h"
 #include "tests/support/photo_fixtures.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
@@ -36,12 +37,8 @@ using namespace test;
 class Desktop : public ::testing::Test {
  protected:
   std::unique_ptr<TMainForm> make(std::vector<std::string> args = {}) {
-    MainFormEnv env;
-    env.programFolder = program.path();
-    env.ui = &ui;
-    env.clock = [] { return EncodeDateTime({1998, 1, 1, 23, 59, 59}).value(); };
+    MainFormEnv env = test::TestFormEnv(program.path(), ui);
     env.args = std::move(args);
-    env.lowColourDisplay = [] { return false; };
     env.screen = {1280, 1024};
     env.closed = [this] { ++closings; };
     auto form = std::make_unique<TMainForm>(env);

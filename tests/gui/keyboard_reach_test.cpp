@@ -15,6 +15,7 @@
 #include "app/session_view.h"
 #include "gui/main_form.h"
 #include "gui/option_dlg.h"
+#include "tests/gui/form_env.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
 
@@ -145,13 +146,7 @@ TEST_F(StylePageKeys, StopTabOnlyWhereSomethingCanBeSeen) {
 TEST(MainWindowKeys, StopTabOnlyWhereSomethingCanBeSeen) {
   TempDir program;
   ScriptedUi ui;
-  MainFormEnv env;
-  env.programFolder = program.path();
-  env.ui = &ui;
-  env.clock = [] { return EncodeDateTime({1998, 1, 1, 23, 59, 59}).value(); };
-  env.lowColourDisplay = [] { return false; };
-  env.screen = {1024, 768};
-  TMainForm form(env);
+  TMainForm form(test::TestFormEnv(program.path(), ui));
   form.show();
   QApplication::processEvents();
   expectEveryStopSeen(&form, "main window");

@@ -21,6 +21,7 @@
 #include "gui/readme_form.h"
 #include "platform/ini_file.h"
 #include "stamp/stamp_face.h"
+#include "tests/gui/form_env.h"
 #include "tests/support/photo_fixtures.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
@@ -33,13 +34,9 @@ using namespace test;
 class MainWindow : public ::testing::Test {
  protected:
   std::unique_ptr<TMainForm> make(std::vector<std::string> args = {}, bool lowColour = false) {
-    MainFormEnv env;
-    env.programFolder = program.path();
-    env.ui = &ui;
-    env.clock = [] { return EncodeDateTime({1998, 1, 1, 23, 59, 59}).value(); };
+    MainFormEnv env = test::TestFormEnv(program.path(), ui);
     env.args = std::move(args);
     env.lowColourDisplay = [lowColour] { return lowColour; };
-    env.screen = {1024, 768};
     env.quit = [this](int status) {
       ++quits;
       lastStatus = status;

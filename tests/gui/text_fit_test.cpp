@@ -28,6 +28,7 @@
 #include "gui/pair_list_form.h"
 #include "gui/progress_dlg.h"
 #include "gui/readme_form.h"
+#include "tests/gui/form_env.h"
 #include "tests/support/sample_photo.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
@@ -144,12 +145,9 @@ class WindowTexts : public ::testing::Test {
   }
   std::unique_ptr<TMainForm> make(const std::string& settings) {
     program.write("Tempoink.ini", settings);
-    MainFormEnv env;
-    env.programFolder = program.path();
-    env.ui = &ui;
+    MainFormEnv env = test::TestFormEnv(program.path(), ui);
     env.clock = [] { return EncodeDateTime({2024, 12, 24, 23, 59, 59}).value(); };
     env.args = {photos.file("運動会.jpg")};
-    env.lowColourDisplay = [] { return false; };
     env.screen = {1280, 1024};
     auto form = std::make_unique<TMainForm>(env);
     form->show();

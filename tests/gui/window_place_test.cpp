@@ -13,6 +13,7 @@
 #include "gui/option_dlg.h"
 #include "gui/pair_list_form.h"
 #include "gui/readme_form.h"
+#include "tests/gui/form_env.h"
 #include "tests/support/photo_fixtures.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
@@ -59,12 +60,7 @@ class PlacedWindows : public ::testing::Test {
   std::unique_ptr<TMainForm> make(const std::string& settings) {
     program.write("Tempoink.ini", settings);
     program.write("readme.txt", std::string("Tempoink\r\n"));
-    MainFormEnv env;
-    env.programFolder = program.path();
-    env.ui = &ui;
-    env.clock = [] { return EncodeDateTime({1998, 1, 1, 23, 59, 59}).value(); };
-    env.lowColourDisplay = [] { return false; };
-    env.screen = {1024, 768};
+    MainFormEnv env = test::TestFormEnv(program.path(), ui);
     env.screenAreas = [] { return std::vector<QRect>{kPrimary}; };
     auto form = std::make_unique<TMainForm>(env);
     pairList = std::make_unique<TPairListForm>(
