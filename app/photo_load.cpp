@@ -29,6 +29,8 @@ Failure cannotRead(const std::string& path, const std::string& why) {
 
 Failure generalError(const std::string& text) { return {FailureKind::Error, text + ".", text}; }
 
+Failure noMemory() { return {FailureKind::Error, "メモリが不足しています.", "not enough memory"}; }
+
 // A HEIF photo is decoded whole, upright by its container: its Exif
 // Orientation is reported but never applied, and no lossless save applies.
 // Its Exif block, colour profile and XMP go where a JPEG's header and
@@ -92,7 +94,7 @@ std::optional<Result<LoadedPhoto>> loadForStrips(const std::string& path, const 
   } catch (const JpegError& e) {
     return cannotRead(path, e.what());
   } catch (const std::bad_alloc&) {
-    return Failure{FailureKind::Error, "メモリが不足しています.", "not enough memory"};
+    return noMemory();
   } catch (const std::exception& e) {
     return cannotRead(path, e.what());
   }
@@ -187,7 +189,7 @@ Result<LoadedPhoto> LoadPhotoFile(const std::string& path, const LoadOptions& op
   } catch (const JpegError& e) {
     return cannotRead(path, e.what());
   } catch (const std::bad_alloc&) {
-    return Failure{FailureKind::Error, "メモリが不足しています.", "not enough memory"};
+    return noMemory();
   } catch (const std::exception& e) {
     return generalError(e.what());
   }

@@ -384,23 +384,21 @@ Result<SaveReport> CommitSave(const std::string& path, const Result<PreparedSave
                               : std::to_string(save.bmpNeed) + " bytes needed, " + std::to_string(free) + " free in " +
                                     FolderPart(path)};
     written = WriteOutputFile(path, save.bmpBytes, save.fileTime, backupPath, unchangedSince);
-  } else if (save.strips) {
+  } else if (save.strips || save.spliced) {
+    // Coded as it is written (strips), or written from the photo's own bytes
+    // piece by piece (a splice).
+    const JpegEncoding encode = [&](const JpegOutput& output) {
+      if (save.strips)
+        save.strips->Encode(output);
+      else
+        save.spliced->WriteTo(output);
+    };
     try {
-      written = WriteJpegFileStreamed(
-          path, save.metadata, [&](const JpegOutput& output) { save.strips->Encode(output); }, save.fileTime,
-          backupPath, unchangedSince);
+      written = WriteJpegFileStreamed(path, save.metadata, encode, save.fileTime, backupPath, unchangedSince);
     } catch (const JpegError& e) {
       return Failure{FailureKind::CannotRead, save.source + msg::kCannotRead, e.what()};
     } catch (const std::bad_alloc&) {
       return cannotSave("not enough memory to encode the photo");
-    } catch (const std::exception& e) {
-      return cannotSave(e.what());
-    }
-  } else if (save.spliced) {
-    try {
-      written = WriteJpegFileStreamed(
-          path, save.metadata, [&](const JpegOutput& output) { save.spliced->WriteTo(output); }, save.fileTime,
-          backupPath, unchangedSince);
     } catch (const std::exception& e) {
       return cannotSave(e.what());
     }
