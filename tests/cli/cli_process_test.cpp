@@ -115,11 +115,16 @@ TEST_F(SeparateRuns, StampAFileGivenTwiceOnce) {
 TEST_F(SeparateRuns, NeverInterleaveASecondBatchIsRefusedNamingTheFirst) {
   writePhotos(12);
   CliProcess first(dir, batchInPlace());
-  ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(dir.file("d/.tempoink.lock")); }));
+  // Held still once it is stamping, so it keeps the lock however quickly its
+  // photos would be done.
+  ASSERT_TRUE(waitFor([&] { return first.errSoFar().find("Stamping") != std::string::npos; })) << first.errSoFar();
+  first.signal(SIGSTOP);
+  ASSERT_TRUE(first.outSoFar().empty()) << "the first run ended before it was held";
   const Ran second = runCli(dir, batchInPlace());
   EXPECT_EQ(second.status, 1);
   EXPECT_NE(second.err.find("is in use by another run"), std::string::npos) << second.err;
   EXPECT_NE(second.err.find("process " + std::to_string(first.pid())), std::string::npos) << second.err;
+  first.signal(SIGCONT);
   const Ran done = first.wait();
   EXPECT_EQ(done.status, 0) << done.err;
   EXPECT_EQ(expectEveryPhotoWholeAndStampedAtMostOnce(), 12);
@@ -135,7 +140,12 @@ TEST_P(ABatchStoppedBy, SavesWhatItStartedSaysSoAndIsNotStampedTwiceByTheNextRun
   writePhotos(16);
   CliProcess first(dir, batchInPlace());
   ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(dir.file("d/p10.bak")); }));
+  // Held still while the signal is sent, so it comes with photos left however
+  // quickly they would be done.
+  first.signal(SIGSTOP);
+  ASSERT_TRUE(first.outSoFar().empty()) << "the run ended before it was held";
   first.signal(GetParam());
+  first.signal(SIGCONT);
   const Ran stopped = first.wait();
   EXPECT_EQ(stopped.status, 1) << stopped.err;
   EXPECT_NE(stopped.out.find("stopped by request"), std::string::npos) << stopped.out;

@@ -160,7 +160,12 @@ TEST_F(FolderRuns, TheLockAdmitsTheShardsOfOnePlanAndRefusesAnyOtherRun) {
                                     "--settings", ini,      dir.file("s"), dir.file("d")};
   };
   CliProcess first(dir, shard("0/2"));
-  ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(dir.file("d/.tempoink.lock")); }));
+  // Held still once it is stamping, so it keeps the lock however quickly its
+  // share would be done.
+  ASSERT_TRUE(waitFor([&] { return first.errSoFar().find("Stamping") != std::string::npos; })) << first.errSoFar();
+  first.signal(SIGSTOP);
+  ASSERT_TRUE(first.outSoFar().empty()) << "the first shard ended before it was held";
+  ASSERT_TRUE(std::filesystem::exists(dir.file("d/.tempoink.lock")));
   const Ran alone = runCli(dir, {"batch", "--jobs", "1", "--settings", ini, dir.file("s"), dir.file("d")});
   EXPECT_EQ(alone.status, 1);
   EXPECT_NE(alone.err.find("is in use by the runs of plan"), std::string::npos) << alone.err;
@@ -171,6 +176,7 @@ TEST_F(FolderRuns, TheLockAdmitsTheShardsOfOnePlanAndRefusesAnyOtherRun) {
   EXPECT_NE(otherPlan.err.find("is in use by the runs of plan"), std::string::npos) << otherPlan.err;
   const Ran second = runCli(dir, shard("1/2"));
   EXPECT_EQ(second.status, 0) << second.err;
+  first.signal(SIGCONT);
   const Ran done = first.wait();
   EXPECT_EQ(done.status, 0) << done.err;
   EXPECT_EQ(std::stoi(done.out) + std::stoi(second.out), 16);
