@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace tempoink {
 
@@ -31,8 +32,8 @@ TextMask renderRuns(const std::vector<TextRun>& runs, int ascent, int height, in
   m.margin = MaskMargin(height) + extraMargin;
   const int w = m.width + 2 * m.margin, h = m.height + 2 * m.margin;
   if (!Bitmap::SizeAllowed(w, h)) return m;
-  m.coverage = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
-  m.coverage.fill(Qt::transparent);
+  m.coverage = QImage(w, h, QImage::Format_Alpha8);
+  m.coverage.fill(0);
   QPainter p(&m.coverage);
   p.setPen(Qt::white);
   int x = m.margin;
@@ -70,9 +71,9 @@ QRect MaskInk(const TextMask& mask, int spread) {
   if (c.isNull()) return {};
   const int w = c.width(), h = c.height();
   auto covered = [&](int y, int x0, int x1) {
-    const QRgb* row = reinterpret_cast<const QRgb*>(c.constScanLine(y));
+    const uchar* row = c.constScanLine(y);
     for (int x = x0; x < x1; ++x)
-      if (qAlpha(row[x]) != 0) return true;
+      if (row[x] != 0) return true;
     return false;
   };
   int top = 0, bottom = h - 1;
@@ -81,14 +82,14 @@ QRect MaskInk(const TextMask& mask, int spread) {
   while (!covered(bottom, 0, w)) --bottom;
   int left = w, right = -1;
   for (int y = top; y <= bottom; ++y) {
-    const QRgb* row = reinterpret_cast<const QRgb*>(c.constScanLine(y));
+    const uchar* row = c.constScanLine(y);
     for (int x = 0; x < left; ++x)
-      if (qAlpha(row[x]) != 0) {
+      if (row[x] != 0) {
         left = x;
         break;
       }
     for (int x = w - 1; x > right; --x)
-      if (qAlpha(row[x]) != 0) {
+      if (row[x] != 0) {
         right = x;
         break;
       }
@@ -128,21 +129,16 @@ TextMask BlurredMask(const TextMask& mask, int radius) {
   const int w = mask.coverage.width(), h = mask.coverage.height();
   std::vector<uint8_t> plane(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
   for (int y = 0; y < h; ++y) {
-    const QRgb* row = reinterpret_cast<const QRgb*>(mask.coverage.constScanLine(y));
-    for (int x = 0; x < w; ++x) plane[static_cast<std::size_t>(y) * w + x] = static_cast<uint8_t>(qAlpha(row[x]));
+    std::memcpy(plane.data() + static_cast<std::size_t>(y) * w, mask.coverage.constScanLine(y),
+                static_cast<std::size_t>(w));
   }
   for (int pass = 0; pass < 3; ++pass) {
     boxBlur(plane, w, h, radius, true);
     boxBlur(plane, w, h, radius, false);
   }
-  out.coverage = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
-  for (int y = 0; y < h; ++y) {
-    QRgb* row = reinterpret_cast<QRgb*>(out.coverage.scanLine(y));
-    for (int x = 0; x < w; ++x) {
-      const int a = plane[static_cast<std::size_t>(y) * w + x];
-      row[x] = qRgba(a, a, a, a);
-    }
-  }
+  out.coverage = QImage(w, h, QImage::Format_Alpha8);
+  for (int y = 0; y < h; ++y)
+    std::memcpy(out.coverage.scanLine(y), plane.data() + static_cast<std::size_t>(y) * w, static_cast<std::size_t>(w));
   return out;
 }
 
@@ -157,10 +153,10 @@ void eachCovered(Bitmap& target, const TextMask& m, int x, int y, int opacity, B
   const int r0 = std::max(0, -oy), r1 = std::min(m.coverage.height(), target.Height() - oy);
   const int c0 = std::max(0, -ox), c1 = std::min(m.coverage.width(), target.Width() - ox);
   for (int r = r0; r < r1; ++r) {
-    const QRgb* src = reinterpret_cast<const QRgb*>(m.coverage.constScanLine(r));
+    const uchar* src = m.coverage.constScanLine(r);
     uint8_t* dst = target.ScanLine(oy + r) + static_cast<std::ptrdiff_t>(ox) * 3;
     for (int c = c0; c < c1; ++c) {
-      uint32_t a = qAlpha(src[c]);
+      uint32_t a = src[c];
       if (a == 0) continue;
       if (opacity < 256) a = (a * static_cast<uint32_t>(opacity)) >> 8;
       if (a == 0) continue;

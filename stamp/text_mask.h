@@ -21,7 +21,7 @@ struct TextRun {
   QString text;
 };
 
-// The coverage of a line (alpha 0..255 of premultiplied white), with room
+// The coverage of a line (an 8-bit alpha plane, 0..255), with room
 // around its cell for glyphs that reach past it (italics, bearings) and for
 // a blur to spread into.
 struct TextMask {
