@@ -63,7 +63,13 @@ std::vector<TextRun> FilmRuns(const std::string& text, const StampFont& font, co
     const bool installed = FaceInstalled(look.family);
     const QFont segments = installed ? segmentFont(chosen, look.family) : chosen;
     const QFontMetrics sm(segments);
-    for (QChar c : segment) add(installed && segmentCharacter(c) && sm.inFont(c) ? segments : chosen, c);
+    // A blank is an unlit cell as wide as a digit, as on a date back (the
+    // face's own space is narrow); "!" is that cell in DSEG faces.
+    const bool unlitCell = installed && sm.inFont(QChar('!'));
+    for (QChar c : segment) {
+      const bool lit = installed && segmentCharacter(c) && sm.inFont(c);
+      add(lit ? segments : chosen, lit && c == ' ' && unlitCell ? QChar('!') : c);
+    }
   }
   for (QChar c : after) add(chosen, c);
   return runs;

@@ -112,7 +112,8 @@ TEST_F(StampLooks, TheFilmLookPrintsTheDateInAmberInTheCorner) {
     const Changed c = ChangedPixels(saved, 24);
     ASSERT_GT(c.count, 200);
     // Bottom right by default, inside the photo.
-    EXPECT_GT(c.left, 480 / 3);
+    EXPECT_GT(c.left, 480 / 8);
+    EXPECT_GT(c.right, 480 * 3 / 4);
     EXPECT_GT(c.top, 320 / 2);
     EXPECT_LT(c.right, 480);
     // The glow's colour: red strongest, then green, blue least (amber).

@@ -7,7 +7,9 @@
 #include <QFontInfo>
 
 #include "app/gui_application.h"
+#include "platform/date_time.h"
 #include "stamp/stamp_draw.h"
+#include "stamp/stamp_text.h"
 #include "tests/support/photo_fixtures.h"
 
 namespace tempoink {
@@ -52,8 +54,27 @@ TEST_F(TheFilmLook, DrawsTheDateDigitsInSevenSegmentsAndTheRestInTheChosenFont) 
   ASSERT_EQ(runs.size(), 2u);
   EXPECT_EQ(runs[0].text, "Hi  '");
   EXPECT_EQ(QFontInfo(runs[0].font).family(), "DejaVu Sans");
-  EXPECT_EQ(runs[1].text, "98 12 24");
+  // Its blanks are the face's unlit cells.
+  EXPECT_EQ(runs[1].text, "98!12!24");
   EXPECT_EQ(QFontInfo(runs[1].font).family(), kSevenSegmentFamily);
+}
+
+TEST_F(TheFilmLook, LeavesADarkDigitAsWideAsALitOneSoTheCellsLineUp) {
+  FilmLook look;
+  look.segmentBegin = 0;
+  look.segmentLength = 9;
+  // The 4th of January 2003: the month's and the day's leading zeros dark.
+  const TDateTime moment = *EncodeDateTime({2003, 1, 4, 4, 51, 0});
+  const std::string dark = MakeFilmDateText(0, moment);
+  ASSERT_EQ(dark, "'03  1  4");
+  EXPECT_EQ(FilmRuns(dark, font(), look).back().text, "03!!1!!4");
+  EXPECT_EQ(MeasureFilmText(dark, font(), look).width, MeasureFilmText("'03 01 04", font(), look).width);
+  // An unlit cell leaves the photo as it is.
+  const std::string time = MakeFilmTimeText(moment);
+  ASSERT_EQ(time, " 4 51");
+  look.segmentLength = time.size();
+  const int cell = MeasureFilmText("8", font(), look).width;
+  EXPECT_GT(FilmInk(time, font(), look).left(), FilmInk("84 51", font(), look).left() + cell / 2);
 }
 
 TEST_F(TheFilmLook, SaysSoAndFallsBackToTheChosenFontWithoutTheFace) {
