@@ -8,6 +8,7 @@
 #include "photoinfo/camera_tags.h"
 #include "photoinfo/shooting_info.h"
 #include "platform/path_text.h"
+#include "platform/sjis.h"
 #include "stamp/film_look.h"
 #include "stamp/stamp_draw.h"
 #include "stamp/stamp_face.h"
@@ -88,7 +89,8 @@ std::optional<Failure> CommentsFontFailure(const AppSettings& s, const CommentLi
 
 CommentFieldValues CommentFieldsOf(const DocumentState& doc, int number) {
   CommentFieldValues values;
-  values.fileName = NamePart(doc.FileName);
+  // A name from a disk written in code page 932 reads as the windows show it.
+  values.fileName = FileNameForDisplay(NamePart(doc.FileName));
   values.number = number;
   values.dsc = doc.CurrentDscData;
   values.camera = ReadCameraTagsFromJpeg(doc.ExifHeader);

@@ -10,6 +10,7 @@
 #include "app/gui_application.h"
 #include "app/stamp_job.h"
 #include "platform/jpeg_codec.h"
+#include "platform/sjis.h"
 #include "tests/support/photo_fixtures.h"
 #include "tests/support/temp_dir.h"
 
@@ -175,6 +176,18 @@ TEST_F(StampLooks, FieldsAreStampedAsTheirValuesAndKeptAsTypedWhenOff) {
   // Fields off: the braces are stamped as typed.
   settings.CommentComMessage = "{file} No.{n:3}";
   EXPECT_NE(PlannedLine(dir.file("trip.jpg")).find("{file} No.{n:3}"), std::string::npos);
+}
+
+TEST_F(StampLooks, AFileNameInCodePage932IsStampedAsItReads) {
+  settings.CommentSelect = CommentChoice::Common;
+  settings.CommentComMessage = "{file}";
+  settings.CommentFields = true;
+  settings.Font.Name = "IPAGothic";
+  settings.Font.Charset = kShiftJisCharset;
+  const std::string name = Utf8ToSjis("旅行_写真") + ".jpg";
+  ASSERT_FALSE(IsValidUtf8(name));
+  const std::string photo = dir.write(name, FlatPhoto(64, 48, 100));
+  EXPECT_NE(PlannedLine(photo).find("旅行_写真"), std::string::npos);
 }
 
 TEST_F(StampLooks, CameraFieldsComeFromThePhotoAndVanishWhereItHasNone) {
