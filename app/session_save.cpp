@@ -143,6 +143,7 @@ bool PhotoSession::StampAndSaveOver(const std::string& path, bool onScreen) {
   }
   // The size the stamp was drawn at; the face stays the one chosen.
   KeepStampSize(m_settings.Font, stamped->font);
+  if (const std::string note = StampLookNote(m_settings); !note.empty()) m_view.StatusNote(note);
   showPhotoSize();
   m_view.RefreshView();
   m_view.RepaintPicture();

@@ -92,13 +92,15 @@ class AnUnattendedRun : public ::testing::Test {
   std::string program() const { return dir.file("program/tempoink"); }
   void settings(const std::string& text) const { dir.write("program/Tempoink.ini", text); }
   // The exit status (-1: it did not end in time); its standard error in `err`.
-  int run(const std::string& photo) {
+  // With `fontConfig`, the font configuration is that file's.
+  int run(const std::string& photo, const std::string& fontConfig = "") {
     const std::string errFile = dir.file("err.txt");
     const pid_t child = ::fork();
     if (child == 0) {
       ::unsetenv("DISPLAY");
       ::unsetenv("WAYLAND_DISPLAY");
       ::unsetenv("QT_QPA_PLATFORM");
+      if (!fontConfig.empty()) ::setenv("FONTCONFIG_FILE", fontConfig.c_str(), 1);
       if (!::freopen(errFile.c_str(), "w", stderr)) _exit(126);
       ::execl(program().c_str(), program().c_str(), photo.c_str(), "/A", static_cast<char*>(nullptr));
       _exit(127);
@@ -125,6 +127,27 @@ class AnUnattendedRun : public ::testing::Test {
   TempDir dir;
   std::string err;
 };
+
+TEST_F(AnUnattendedRun, SaysTheFilmLookLacksItsSevenSegmentFaceAndStampsInTheChosenOne) {
+  const std::string noSegments = dir.write("no-segments.conf", R"(<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <include ignore_missing="no">/etc/fonts/fonts.conf</include>
+  <selectfont><rejectfont><glob>*DSEG*</glob></rejectfont></selectfont>
+</fontconfig>
+)");
+  settings("[Font]\nName=DejaVu Sans\nStyle2Page=2\n");
+  const std::string photo = dir.write("photo.jpg", JpegBytes(320, 240));
+  const std::string original = ReadAll(photo);
+  EXPECT_EQ(run(photo, noSegments), 0) << err;
+  EXPECT_NE(err.find("7セグメントのフォント「DSEG7 Classic」が見つかりません"), std::string::npos) << err;
+  EXPECT_EQ(ReadAll(dir.file("photo.bak")), original);
+  EXPECT_EQ(marksIn(ReadAll(photo)), 1);
+  // With the face there, nothing is said of it.
+  settings("[Font]\nName=DejaVu Sans\nStyle2Page=2\n[File]\nRestamp=1\n");
+  EXPECT_EQ(run(photo), 0) << err;
+  EXPECT_EQ(err.find("7セグメント"), std::string::npos) << err;
+}
 
 TEST_F(AnUnattendedRun, KeepsTheOriginalsOfNamesThatDifferInCaseAndLeavesAStampedPhotoAlone) {
   const std::string upper = dir.write("IMG_0001.JPG", JpegBytes(64, 48));
