@@ -1,5 +1,7 @@
 #include "stamp/stamp_layout.h"
 
+#include <QString>
+
 #include "platform/sjis.h"
 #include "stamp/stamp_font.h"
 
@@ -14,6 +16,42 @@ bool hasDoubleByteCodes(const std::string& utf8) {
   for (unsigned char c : Utf8ToSjis(utf8))
     if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xEF)) return true;
   return false;
+}
+
+// The comment as it stands beside the date: without the controls that
+// embed, override or isolate bidirectional text (invisible, and able to
+// turn the date around: a file name ending in U+202E), and, where it holds
+// right-to-left text, isolated (U+2068 ... U+2069), so its direction stays
+// its own and the date reads left to right after or before it.
+std::string commentBesideDate(const std::string& comment) {
+  const QString text = QString::fromStdString(comment);
+  QString kept;
+  kept.reserve(text.size());
+  bool rightToLeft = false;
+  for (const QChar c : text) {
+    switch (c.direction()) {
+      case QChar::DirLRE:
+      case QChar::DirRLE:
+      case QChar::DirLRO:
+      case QChar::DirRLO:
+      case QChar::DirPDF:
+      case QChar::DirLRI:
+      case QChar::DirRLI:
+      case QChar::DirFSI:
+      case QChar::DirPDI:
+        continue;
+      case QChar::DirR:
+      case QChar::DirAL:
+        rightToLeft = true;
+        break;
+      default:
+        break;
+    }
+    kept += c;
+  }
+  if (kept.size() == text.size() && !rightToLeft) return comment;
+  if (rightToLeft) kept = QChar(0x2068) + kept + QChar(0x2069);
+  return kept.toStdString();
 }
 
 }  // namespace
@@ -45,7 +83,8 @@ RotationCommand TakeRotationCommand(std::string& comment) {
 }
 
 StampLine ComposeStampLineParts(const std::string& stampText, bool withShootingInfo, const std::string& shootingInfo,
-                                const std::string& comment, StampCorner corner) {
+                                const std::string& typed, StampCorner corner) {
+  const std::string comment = commentBesideDate(typed);
   StampLine out;
   std::string& line = out.text;
   line = stampText;

@@ -36,6 +36,8 @@ TextMask renderRuns(const std::vector<TextRun>& runs, int ascent, int height, in
   m.coverage.fill(0);
   QPainter p(&m.coverage);
   p.setPen(Qt::white);
+  // A line is read left to right whatever text it begins with.
+  p.setLayoutDirection(Qt::LeftToRight);
   int x = m.margin;
   for (const TextRun& run : runs) {
     p.setFont(run.font);
@@ -126,6 +128,15 @@ void boxBlur(std::vector<uint8_t>& plane, int w, int h, int radius, bool alongRo
 TextMask BlurredMask(const TextMask& mask, int radius) {
   TextMask out = mask;
   if (mask.coverage.isNull() || radius <= 0) return out;
+  // A save in strips draws the stamp once for every band of rows it
+  // crosses: the same mask blurred the same way, blurred once.
+  thread_local qint64 lastKey = 0;
+  thread_local int lastRadius = 0;
+  thread_local TextMask last;
+  if (mask.coverage.cacheKey() == lastKey && radius == lastRadius && !last.coverage.isNull()) {
+    out.coverage = last.coverage;
+    return out;
+  }
   const int w = mask.coverage.width(), h = mask.coverage.height();
   std::vector<uint8_t> plane(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
   for (int y = 0; y < h; ++y) {
@@ -139,6 +150,9 @@ TextMask BlurredMask(const TextMask& mask, int radius) {
   out.coverage = QImage(w, h, QImage::Format_Alpha8);
   for (int y = 0; y < h; ++y)
     std::memcpy(out.coverage.scanLine(y), plane.data() + static_cast<std::size_t>(y) * w, static_cast<std::size_t>(w));
+  lastKey = mask.coverage.cacheKey();
+  lastRadius = radius;
+  last = out;
   return out;
 }
 

@@ -11,6 +11,8 @@
 #include <tuple>
 
 #include "app/gui_application.h"
+#include "stamp/stamp_layout.h"
+#include "stamp/text_mask.h"
 #include "tests/support/photo_fixtures.h"
 
 namespace tempoink {
@@ -31,6 +33,37 @@ class StampDrawing : public ::testing::Test {
   }
   StampPalette palette;
 };
+
+// Of the date's inked pixels, the share that the line does not ink (within
+// a pixel across, for the glyphs' fractional places) where the date ends it.
+double dateMisdrawn(const QFont& font, const std::string& line, const std::string& date) {
+  const TextMask whole = RenderTextMask(font, QString::fromStdString(line));
+  const TextMask alone = RenderTextMask(font, QString::fromStdString(date));
+  const int shift = whole.width - alone.width;
+  int ink = 0, wrong = 0;
+  for (int y = 0; y < alone.coverage.height(); ++y)
+    for (int x = 0; x < alone.coverage.width(); ++x) {
+      const int a = qAlpha(alone.coverage.pixel(x, y));
+      if (a < 128) continue;
+      ++ink;
+      int b = 0;
+      for (int at = x + shift - 1; at <= x + shift + 1; ++at)
+        if (at >= 0 && at < whole.coverage.width()) b = std::max(b, qAlpha(whole.coverage.pixel(at, y)));
+      if (b < 64) ++wrong;
+    }
+  return ink ? static_cast<double>(wrong) / ink : 1.0;
+}
+
+TEST_F(StampDrawing, ReadsTheDateLeftToRightBesideAnyComment) {
+  const QFont qf = MakeQFont(font());
+  const std::string date = "2003/12/04 06:46";
+  for (const std::string comment : {"Hi", "שלום", "trip\u202e", "مرحبا 123"}) {
+    const std::string line = ComposeStampLine(date, false, "", comment, StampCorner::BottomRight);
+    EXPECT_LT(dateMisdrawn(qf, line, date), 0.02) << comment;
+  }
+  // Put together without care, the date comes out turned around.
+  EXPECT_GT(dateMisdrawn(qf, "שלום  " + date, date), 0.2);
+}
 
 // The text drawn straight with Qt at (x, y) as the top-left of its cell.
 Bitmap reference(const Bitmap& base, const StampFont& f, const std::string& text, int x, int y, QColor ink) {

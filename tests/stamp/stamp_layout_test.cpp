@@ -107,13 +107,18 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"d", true, "±0EV", "", 0, "d ±0EV"},
                       // Where the date stands is counted in bytes of UTF-8.
                       LineCase{"'98 12 24", true, "±0EV", "花火大会 ①", 3, "花火大会 ①  '98 12 24 ±0EV"},
-                      LineCase{"'98 12 24", false, "", "Café", 0, "'98 12 24  Café"}),
+                      LineCase{"'98 12 24", false, "", "Café", 0, "'98 12 24  Café"},
+                      // Right-to-left text is isolated; controls that would
+                      // turn the date around are left out.
+                      LineCase{"1998/01/01", false, "", "שלום", 3, "\u2068שלום\u2069  1998/01/01"},
+                      LineCase{"1998/01/01", false, "", "trip\u202e", 3, "trip  1998/01/01"},
+                      LineCase{"1998/01/01", false, "", "a\u2069\u202eשb", 0, "1998/01/01  \u2068aשb\u2069"}),
     [](const auto& info) {
       const LineCase& c = info.param;
       const bool ascii = std::all_of(c.comment, c.comment + std::strlen(c.comment),
                                      [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
       return cornerName(c.position) + (*c.stampText ? "Date" : "NoDate") + (c.withInfo ? "Info" : "") +
-             (*c.comment ? "Comment" : "") + (ascii ? "" : "NotAscii");
+             (*c.comment ? "Comment" : "") + (ascii ? "" : "NotAscii") + std::to_string(info.index);
     });
 
 TEST(ItalicPadding, GivesOneBlankMoreThanTheWidthRatio) {
