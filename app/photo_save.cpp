@@ -321,12 +321,11 @@ bool isOwnSource(const std::string& target, const PreparedSave& save) {
 }
 
 // Whether the backup rule asks for a backup of the file at path before the
-// save replaces it: an uncompressed save never; a save keeping the name
-// into the folder of the photo opened last, or over its own photo
-// wherever that lies; "/A" over its own photo with any naming but plain
-// overwriting.
+// save replaces it: a save keeping the name into the folder of the photo
+// opened last, or over its own photo wherever that lies; "/A" over its own
+// photo with any naming but plain overwriting. A BMP save too: a BMP photo
+// saved over itself would otherwise lose its original.
 bool backupWanted(const std::string& path, const SaveRules& rules, bool ownSource) {
-  if (IsBmpOutput(rules.quality)) return false;
   if (rules.naming == SaveNaming::KeepWithBackup && (ownSource || SameDirectory(FolderPart(path), rules.openFolder)))
     return true;
   return rules.keepReplacedOriginal && ownSource && rules.naming != SaveNaming::Keep;

@@ -108,7 +108,21 @@ TEST_F(Saving, RefusesAnExtensionThatDoesNotFitTheOutput) {
   EXPECT_FALSE(std::filesystem::exists(dir.file("photo.bak")));
 }
 
-TEST_F(Saving, MakesNoBackupForOtherNamingsOrBmpOutput) {
+TEST_F(Saving, KeepsTheOriginalOfABmpPhotoSavedOverItselfAsBmp) {
+  const std::string path = dir.write("pic.bmp", BmpBytes(GradientBitmap(64, 48)));
+  const std::string original = ReadAll(path);
+  open(path);
+  settings.FileSaveFileName = SaveNaming::KeepWithBackup;
+  settings.JpegQuality = OutputQuality::Bmp;
+  session->StampPhoto();
+  session->SaveOver();
+  EXPECT_EQ(ReadAll(dir.file("pic.bak")), original);
+  const std::string saved = ReadAll(path);
+  EXPECT_EQ(saved.substr(0, 2), "BM");
+  EXPECT_NE(saved, original);
+}
+
+TEST_F(Saving, MakesNoBackupForOtherNamingsNorForANewBmpFile) {
   const std::string path = openExif("photo.jpg");
   settings.FileSaveFileName = SaveNaming::Keep;
   session->SaveOver();
