@@ -1,6 +1,7 @@
 #include "app/batch_runner.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -152,6 +153,10 @@ void BatchRunner::runOnWorkers(const std::vector<BatchItem>& items, BatchObserve
   std::map<int, Slot> done;
   int nextToStart = 0, nextToCommit = 0;
   bool stopStarting = false;
+  // Once a photo coded ahead found the destination's disk full, the photos
+  // after it are coded when they are written, one at a time as in a run
+  // with one job, so the room left goes to the photos in the list's order.
+  std::atomic<bool> roomShort{false};
 
   auto work = [&] {
     for (;;) {
@@ -168,7 +173,7 @@ void BatchRunner::runOnWorkers(const std::vector<BatchItem>& items, BatchObserve
       slot.skipped = skipOf(i, item);
       if (!slot.skipped) {
         slot.photo = m_job.Work(SourceOf(item, i));
-        m_job.EncodeAhead(slot.photo, item.destination);
+        if (!roomShort && !m_job.EncodeAhead(slot.photo, item.destination)) roomShort = true;
       }
       {
         std::lock_guard<std::mutex> hold(lock);

@@ -20,6 +20,7 @@
 #include "output/stamp_mark.h"
 #include "platform/bmp_file.h"
 #include "platform/file_identity.h"
+#include "platform/file_replace.h"
 #include "platform/jpeg_lossless.h"
 #include "platform/jpeg_splice.h"
 #include "platform/path_text.h"
@@ -227,29 +228,28 @@ void StripSave::Encode(const JpegOutput& output) const {
 
 namespace {
 
-// Codes the save into a file without a name in folder: false when the file
-// system has none (or the folder cannot take one), so memory must do.
-bool spoolStrips(StripSave& strips, const std::string& folder) {
-  if (folder.empty()) return false;
+enum class Spooled { Yes, NoFile, NoRoom };
+
+// Codes the save into a file without a name in folder. NoFile when the file
+// system has none (or the folder cannot take one), so memory must do; NoRoom
+// when the folder's disk is full: the file is gone again, and the save is
+// left to be coded at its turn, as a run of one photo at a time codes it,
+// after the photos before it have been written.
+Spooled spoolStrips(StripSave& strips, const std::string& folder) {
+  if (folder.empty()) return Spooled::NoFile;
   auto spool = std::make_shared<StripSave::Spool>();
   spool->fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  if (spool->fd < 0) return false;
-  strips.Encode([&](std::span<const uint8_t> piece) {
-    const uint8_t* p = piece.data();
-    std::size_t left = piece.size();
-    while (left > 0) {
-      const ssize_t n = ::write(spool->fd, p, left);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return false;
-      p += n;
-      left -= static_cast<std::size_t>(n);
-    }
-    return true;
-  });
+  if (spool->fd < 0) return Spooled::NoFile;
+  try {
+    strips.Encode([&](std::span<const uint8_t> piece) { return WriteAllTo(spool->fd, piece.data(), piece.size()); });
+  } catch (const std::system_error& e) {
+    if (e.code().value() == ENOSPC || e.code().value() == EDQUOT) return Spooled::NoRoom;
+    throw;
+  }
   strips.spooled = std::move(spool);
   strips.file.reset();
   strips.stamp = {};
-  return true;
+  return Spooled::Yes;
 }
 
 // The failure a step of a save in strips ends in: damage found in the
@@ -270,12 +270,13 @@ std::optional<Failure> stripFailure(const std::string& source, Step&& step) {
 
 }  // namespace
 
-Result<PreparedSave> EncodeStripsNow(PreparedSave save, const std::string& folder) {
+Result<PreparedSave> EncodeStripsNow(PreparedSave save, const std::string& folder, bool* noRoom) {
   if (!save.strips || save.strips->spooled) return save;
-  bool spooled = false;
+  Spooled spooled = Spooled::NoFile;
   if (std::optional<Failure> failed = stripFailure(save.source, [&] { spooled = spoolStrips(*save.strips, folder); }))
     return *failed;
-  if (spooled) return save;
+  if (spooled == Spooled::NoRoom && noRoom) *noRoom = true;
+  if (spooled != Spooled::NoFile) return save;
   // The encoder's output in one malloc'd buffer, as the whole picture's is;
   // grown by realloc, which moves the pages of a large block rather than
   // copying them.

@@ -80,9 +80,11 @@ Result<PreparedSave> EncodePhoto(DocumentState& doc, const AppSettings& settings
 // A save in strips coded now, as the whole picture's save would be (the
 // same bytes), for a photo that waits to be written: into a file without a
 // name in `folder` (where the save goes, so it takes no memory), or into
-// memory where the folder's file system has no such files. A damaged photo
-// fails as CannotRead with the decoder's words.
-Result<PreparedSave> EncodeStripsNow(PreparedSave save, const std::string& folder = {});
+// memory where the folder's file system has no such files. Where the
+// folder's disk has no room for it, it stays to be coded when it is written
+// (and `noRoom` says so). A damaged photo fails as CannotRead with the
+// decoder's words.
+Result<PreparedSave> EncodeStripsNow(PreparedSave save, const std::string& folder = {}, bool* noRoom = nullptr);
 
 // The rules a commit follows.
 struct SaveRules {

@@ -161,9 +161,11 @@ WorkedPhoto StampJob::Work(const JobSource& source, const std::function<void(Wor
   return photo;
 }
 
-void StampJob::EncodeAhead(WorkedPhoto& photo, const std::string& folder) const {
-  if (photo.save && *photo.save && (**photo.save).strips)
-    *photo.save = EncodeStripsNow(std::move(**photo.save), folder);
+bool StampJob::EncodeAhead(WorkedPhoto& photo, const std::string& folder) const {
+  if (!photo.save || !*photo.save || !(**photo.save).strips) return true;
+  bool noRoom = false;
+  *photo.save = EncodeStripsNow(std::move(**photo.save), folder, &noRoom);
+  return !noRoom;
 }
 
 JobResult StampJob::Finish(WorkedPhoto& photo, const std::string& destinationFolder, SaveLedger& ledger,

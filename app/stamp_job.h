@@ -110,7 +110,9 @@ class StampJob {
   // A worked photo whose save is coded in strips while it is written, coded
   // now instead (for workers that work ahead of the writing): into a file
   // without a name in `folder`, where it will be saved, or into memory.
-  void EncodeAhead(WorkedPhoto& photo, const std::string& folder = {}) const;
+  // False when the folder's disk had no room for it: it is then coded when
+  // it is written.
+  bool EncodeAhead(WorkedPhoto& photo, const std::string& folder = {}) const;
   // Step 4 for a worked photo into a folder, under its run name (`named` is
   // told the name first), or under `plannedName` when the run decided it
   // beforehand.

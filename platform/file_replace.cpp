@@ -25,7 +25,10 @@ std::string systemError(int error) { return std::strerror(error); }
 // "what: the system's words" for the errno of the call that just failed.
 std::string failed(const std::string& what) { return what + ": " + systemError(errno); }
 
-bool writeAll(int fd, const char* p, std::size_t n) {
+}  // namespace
+
+bool WriteAllTo(int fd, const void* data, std::size_t n) {
+  const char* p = static_cast<const char*>(data);
   if (const int error = g_failWrites.load(); error != 0) {
     errno = error;
     return false;
@@ -41,6 +44,8 @@ bool writeAll(int fd, const char* p, std::size_t n) {
   }
   return true;
 }
+
+namespace {
 
 std::string folderOf(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
@@ -81,7 +86,7 @@ class TempFile {
   const std::string& error() const { return m_error; }
 
   bool write(const char* data, std::size_t size) {
-    if (writeAll(m_fd, data, size)) return true;
+    if (WriteAllTo(m_fd, data, size)) return true;
     m_error = failed("cannot write into " + m_folder);
     return false;
   }

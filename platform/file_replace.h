@@ -96,9 +96,13 @@ using FileProducer = std::function<bool(FileSink& sink)>;
 WriteResult ReplaceFileStreamed(const std::string& path, const FileProducer& produce,
                                 const ReplaceOptions& options = {});
 
-// While one lives, every write of a replacement fails with the error given
-// (ENOSPC stands in for a full disk): the failure paths can be tried without
-// filling a disk.
+// Writes all `size` bytes to fd (retrying what a signal cut short); false
+// with errno set when a write fails.
+bool WriteAllTo(int fd, const void* data, std::size_t size);
+
+// While one lives, every write of a replacement (and every WriteAllTo) fails
+// with the error given (ENOSPC stands in for a full disk): the failure paths
+// can be tried without filling a disk.
 class ScopedWriteFailure {
  public:
   explicit ScopedWriteFailure(int error);

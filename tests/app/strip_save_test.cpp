@@ -10,6 +10,7 @@
 
 #include "app/gui_application.h"
 #include "app/stamp_job.h"
+#include "platform/file_replace.h"
 #include "tests/support/damaged_photos.h"
 #include "tests/support/photo_fixtures.h"
 #include "tests/support/temp_dir.h"
@@ -107,15 +108,21 @@ TEST_F(TheStripSave, WritesTheBytesOfTheWholePicturesSave) {
       if (loaded->StripSource) ++inStrips;
       // The whole picture's save, the save written as it is coded, and the
       // one coded ahead (the batch's workers) into memory and into a file
-      // without a name.
+      // without a name; and one that found no room ahead, coded when written.
       std::vector<std::string> written, names;
-      for (int way = 0; way < 4; ++way) {
+      for (int way = 0; way < 5; ++way) {
         const std::string folder = dir.file(std::string(c.name) + "-" + std::to_string(way)) + "/";
         std::filesystem::create_directories(folder);
         SaveLedger ledger;
         WorkedPhoto photo = (way == 0 ? whole : headless).Work({source, -1});
         if (way == 2) headless.EncodeAhead(photo);
         if (way == 3) headless.EncodeAhead(photo, folder);
+        if (way == 4) {
+          // (A photo turned by its comment was decoded whole: nothing to code.)
+          const bool codedInStrips = photo.save && *photo.save && (**photo.save).strips;
+          ScopedWriteFailure full(ENOSPC);
+          EXPECT_EQ(headless.EncodeAhead(photo, folder), !codedInStrips);
+        }
         const JobResult r = (way == 0 ? whole : headless).Finish(photo, folder, ledger);
         ASSERT_TRUE(r.ok()) << r.failure->Reason();
         written.push_back(ReadAll(r.saved->path));
@@ -125,6 +132,7 @@ TEST_F(TheStripSave, WritesTheBytesOfTheWholePicturesSave) {
       EXPECT_TRUE(written[1] == written[0]) << "written as coded";
       EXPECT_TRUE(written[2] == written[0]) << "coded ahead into memory";
       EXPECT_TRUE(written[3] == written[0]) << "coded ahead into a file";
+      EXPECT_TRUE(written[4] == written[0]) << "no room ahead, coded when written";
       for (const std::string& name : names) EXPECT_EQ(name, names[0]);
     }
   }
