@@ -20,6 +20,7 @@ WatchJournal::WatchJournal(std::string destination) : m_path(std::move(destinati
     // A line cut short by a crash is passed over.
     if (!(words >> source >> e.size >> e.seconds >> e.nanoseconds >> output)) continue;
     e.output = DecodedWord(output);
+    m_outputs.insert(e.output);
     m_entries[DecodedWord(source)] = e;
   }
 }
@@ -35,6 +36,7 @@ std::optional<std::string> WatchJournal::OutputOf(const std::string& relativeSou
 bool WatchJournal::Record(const std::string& relativeSource, const FileSnapshot& read,
                           const std::string& relativeOutput) {
   m_entries[relativeSource] = {read.size, read.mtimeSeconds, read.mtimeNanoseconds, relativeOutput};
+  m_outputs.insert(relativeOutput);
   const std::string line = EncodedWord(relativeSource) + " " + std::to_string(read.size) + " " +
                            std::to_string(read.mtimeSeconds) + " " + std::to_string(read.mtimeNanoseconds) + " " +
                            EncodedWord(relativeOutput) + "\n";

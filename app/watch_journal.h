@@ -6,6 +6,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "platform/file_identity.h"
@@ -22,6 +23,8 @@ class WatchJournal {
   std::optional<std::string> OutputOf(const std::string& relativeSource, const FileSnapshot& now) const;
   // Records a photo saved. False when the journal cannot be written.
   bool Record(const std::string& relativeSource, const FileSnapshot& read, const std::string& relativeOutput);
+  // The file (from the destination) is the output of a photo recorded.
+  bool IsOutput(const std::string& relativeOutput) const { return m_outputs.count(relativeOutput) > 0; }
 
  private:
   struct Entry {
@@ -30,6 +33,7 @@ class WatchJournal {
   };
   std::string m_path;
   std::map<std::string, Entry> m_entries;
+  std::set<std::string> m_outputs;
 };
 
 }  // namespace tempoink

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -90,7 +91,8 @@ class Watch : public TerminalObserver {
     if (result.ok()) {
       m_out << photo.path << " -> " << result.saved->path << std::endl;
       ++m_stamped;
-      m_written.insert(FileKey(result.saved->path));
+      if (const std::optional<FileSnapshot> written = SnapshotOfPath(result.saved->path))
+        m_written[FileKey(result.saved->path)] = *written;
       m_failing.erase(photo.path);
       m_book.Done(photo.path, photo.snapshot);
       if (!m_journal.Record(relative(photo.path, m_source), photo.snapshot,
@@ -153,20 +155,29 @@ class Watch : public TerminalObserver {
 
   // Done before: stamped by this program (an output of an in-place watch,
   // a photo stamped before), or stamped into the destination by an earlier
-  // watch, its output still there with the mark.
+  // watch, its output still there with the mark. A BMP output carries no
+  // mark: it is known as this watch wrote it, or as an output the journal
+  // names.
   bool doneBefore(const WatchBook::ReadyPhoto& photo) {
-    if (FileHasStampMark(photo.path)) {
-      // An output of this watch, written into the folder watched, is never
-      // taken again; another photo under its name later is.
-      if (m_written.count(FileKey(photo.path)) > 0) return true;
-      if (!m_job.Settings().FileRestamp) {
-        ++m_leftAlone;
-        return true;
-      }
+    // An output of this watch, written into the folder watched, is never
+    // taken again as it was written; another photo under its name later is.
+    if (const auto written = m_written.find(FileKey(photo.path));
+        written != m_written.end() && written->second == photo.snapshot)
+      return true;
+    const bool marked = FileHasStampMark(photo.path);
+    if (marked && !m_job.Settings().FileRestamp) {
+      ++m_leftAlone;
+      return true;
     }
+    const bool bmp = LowerExtension(photo.path) == ".bmp";
+    if (!marked && bmp && inPlace() && m_journal.IsOutput(relative(photo.path, m_destination))) return true;
     const std::optional<std::string> output = m_journal.OutputOf(relative(photo.path, m_source), photo.snapshot);
-    return output && FileHasStampMark(m_destination + *output);
+    if (!output) return false;
+    const std::string there = m_destination + *output;
+    return FileHasStampMark(there) || (LowerExtension(there) == ".bmp" && IsRegularFile(there));
   }
+  // The watch writes into the folder it watches (or one below it).
+  bool inPlace() const { return m_destination.compare(0, m_source.size(), m_source) == 0; }
 
   void stampReady() {
     std::vector<WatchBook::ReadyPhoto> ready = m_book.Ready(Clock::now(), SnapshotOfPath);
@@ -208,7 +219,7 @@ class Watch : public TerminalObserver {
   std::vector<WatchBook::ReadyPhoto> m_running;
   int m_taken = 0;  // photos given to the job so far
   std::set<std::string> m_failing;
-  std::set<std::string> m_written;  // outputs, by FileKey
+  std::map<std::string, FileSnapshot> m_written;  // outputs as written, by FileKey
   int m_stamped = 0, m_leftAlone = 0;
 };
 

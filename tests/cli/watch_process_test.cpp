@@ -104,6 +104,29 @@ TEST_F(Watching, StampEachPhotoOnceAndWholeHoweverItArrivesAndEndOnCtrlC) {
   EXPECT_EQ(ReadAll(dir.file("in/slow.jpg")), whole);
 }
 
+TEST_F(Watching, TakesNoBmpOutputOfItsOwnAgainInTheFolderItWatches) {
+  // BMP outputs carry no mark: the watch knows them as it wrote them, and a
+  // watch started again from its journal.
+  const std::string bmp = dir.write("bmp.ini", "[File]\nSaveFileName=0\n[JPEG]\nQuality=4\n[Font]\nName=DejaVu Sans\n");
+  const std::vector<std::string> args = {"watch", "--settle",     "1",           "--jobs", "1", "--settings",
+                                         bmp,     dir.file("in"), dir.file("in")};
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run == 0 ? "first watch" : "watch started again");
+    CliProcess watch(dir, args);
+    if (run == 0) {
+      dir.write("in/a.jpg", ExifJpegBytes(320, 240, "2024:08:01 10:00:00"));
+      ASSERT_TRUE(saidSaved(watch, "a.jpg")) << watch.errSoFar();
+    }
+    std::this_thread::sleep_for(3500ms);  // settled after a second: it would be taken by now
+    watch.signal(SIGINT);
+    const Ran r = watch.wait(30s);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find("a.bmp -> "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(std::to_string(1 - run) + " photos stamped and saved"), std::string::npos) << r.out;
+  }
+  EXPECT_EQ(photosIn(dir.file("in")), (std::vector<std::string>{"a.bmp", "a.jpg"}));
+}
+
 TEST_F(Watching, ARestartStampsWhatArrivedMeanwhileAndNothingTwice) {
   dir.write("in/a.jpg", ExifJpegBytes(320, 240, "2024:09:09 09:09:09"));
   {
