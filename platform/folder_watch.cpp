@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -32,6 +33,17 @@ std::string FolderWatch::Add(const std::string& folder) {
   return {};
 }
 
+namespace {
+
+// A symbolic link, or a second name of a file (its link count above one).
+bool linkToAFile(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return false;
+  return S_ISLNK(st.st_mode) || (S_ISREG(st.st_mode) && st.st_nlink > 1);
+}
+
+}  // namespace
+
 std::vector<FolderEvent> FolderWatch::Wait(int timeoutMs) {
   std::vector<FolderEvent> events;
   if (m_fd < 0) return events;
@@ -54,8 +66,10 @@ std::vector<FolderEvent> FolderWatch::Wait(int timeoutMs) {
         if (wd == e->wd) folder = name;
       if (folder.empty()) continue;
       const bool isFolder = (e->mask & IN_ISDIR) != 0;
-      // A file made is not complete yet: its close or its move says so.
-      if ((e->mask & IN_CREATE) && !isFolder) continue;
+      // A file made is not complete yet: its close or its move says so. A
+      // link made to a file (hard or symbolic) is never closed: it is whole
+      // at once.
+      if ((e->mask & IN_CREATE) && !isFolder && !linkToAFile(folder + e->name)) continue;
       events.push_back({folder + e->name, isFolder, false});
     }
   }

@@ -1,6 +1,7 @@
 #pragma once
 // Told when files arrive in folders (Linux inotify): a file closed after
-// being written, or moved in from elsewhere, and a folder made or moved in.
+// being written, moved in from elsewhere, or linked in (a hard or symbolic
+// link made to a file), and a folder made or moved in.
 // Nothing is read here; the caller decides what the names are.
 
 #include <string>
