@@ -30,6 +30,7 @@ inline constexpr const char* kLosslessNoOrientation = "回転情報を記録で�
 inline constexpr const char* kLosslessTables = "量子化テーブルが使えないため通常の保存をしました";
 inline constexpr const char* kLosslessHeif = "HEIF/AVIFの写真のため通常の保存をしました";
 inline constexpr const char* kHeifSavedBeside = " は上書きせず、JPEGとして次の名前で保存します: ";
+inline constexpr const char* kHeifSavedBesideBmp = " は上書きせず、BMPとして次の名前で保存します: ";
 inline constexpr const char* kThumbnailDropped = "回転したサムネイルがExifに収まらないためサムネイルを外しました";
 inline constexpr const char* kMpfDropped = "マルチピクチャの索引が画像と合わないため索引を外しました";
 inline constexpr const char* kSaveFilter = "JPEG File (*.jpg,*.jpeg)|*.jpg;*.jpeg|BMP File (*.bmp)|*.bmp";

@@ -88,7 +88,9 @@ std::string PhotoSession::saveOverTarget() {
   // under the name proposed, which no file there has yet.
   const std::string folder = FolderPart(m_doc.FileName);
   const std::string target = folder + ProposedSaveName(folder);
-  m_view.StatusNote(m_doc.FileName + msg::kHeifSavedBeside + NamePart(target));
+  m_view.StatusNote(m_doc.FileName +
+                    (IsBmpOutput(m_settings.JpegQuality) ? msg::kHeifSavedBesideBmp : msg::kHeifSavedBeside) +
+                    NamePart(target));
   return target;
 }
 

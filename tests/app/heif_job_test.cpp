@@ -249,6 +249,13 @@ TEST_F(AHeifSession, SavesBesideThePhotoWhenAskedToSaveOverIt) {
   EXPECT_TRUE(std::filesystem::exists(dir.file("IMG_1(1).jpg")));
   EXPECT_EQ(view.notes.back(), photo + msg::kHeifSavedBeside + "IMG_1(1).jpg");
   EXPECT_EQ(ReadDscInfo(dir.file("IMG_1(1).jpg")).ShotDate, kShot);
+
+  // As BMP, the note says so.
+  settings.JpegQuality = OutputQuality::Bmp;
+  EXPECT_TRUE(session->StampAndSaveOver(photo));
+  EXPECT_EQ(ReadAll(photo), original);
+  EXPECT_EQ(ReadAll(dir.file("IMG_1.bmp")).substr(0, 2), "BM");
+  EXPECT_EQ(view.notes.back(), photo + msg::kHeifSavedBesideBmp + "IMG_1.bmp");
 }
 
 TEST_F(AHeifSession, SavesBesideAPhotoNamedLikeAJpegWhenItIsChosenAsTheOutput) {
