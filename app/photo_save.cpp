@@ -369,7 +369,11 @@ Result<SaveReport> CommitSave(const std::string& path, const Result<PreparedSave
   // is a second name for it, made just before the new file takes its place,
   // under a name that holds this photo's original.
   std::optional<BackupChoice> backup;
-  if (exists && backupWanted(path, rules, ownSource)) backup = ledger.ChooseBackup(path, FileHasStampMark(path));
+  // A BMP carries no mark: the ".bak" beside it is taken to hold its
+  // original, as beside a JPEG saved before (so a second save over it keeps
+  // the first original and adds no copy of a stamped one).
+  if (exists && backupWanted(path, rules, ownSource))
+    backup = ledger.ChooseBackup(path, save.bmp || FileHasStampMark(path));
   const std::string backupPath = backup && backup->action == BackupChoice::Action::Make ? backup->path : std::string();
   // A save over the photo it was made from replaces it only while it is
   // still the file that was read.

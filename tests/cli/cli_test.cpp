@@ -368,6 +368,22 @@ TEST(TheCli, RunsTheBatchAndSummarisesIt) {
   EXPECT_EQ(run({"batch", dir.file("src")}).status, 2);
 }
 
+TEST(TheCli, KeepsTheOriginalOfABmpSavedOverItselfOnceRunAfterRun) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.file("s"));
+  const std::string original = ReadAll(dir.write("s/b.bmp", BmpBytes(GradientBitmap(64, 48))));
+  const std::string settings =
+      dir.write("t.ini", "[Font]\nName=DejaVu Sans\n[JPEG]\nQuality=4\n[File]\nSaveFileName=1\n");
+  for (int round = 0; round < 3; ++round) {
+    const CliRun r = run({"batch", "--jobs", "1", "--settings", settings, dir.file("s"), dir.file("s")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("(1).bak"), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(ReadAll(dir.file("s/b.bak")), original);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("s/b(1).bak")));
+  EXPECT_EQ(ReadAll(dir.file("s/b.bmp")).substr(0, 2), "BM");
+}
+
 TEST(TheProgram, RunsAsAWholeProcess) {
   TempDir dir;
   const std::string photo = dir.write("a.jpg", JpegBytes(8, 8));
