@@ -120,6 +120,7 @@ TEST_F(SeparateRuns, NeverInterleaveASecondBatchIsRefusedNamingTheFirst) {
   ASSERT_TRUE(waitFor([&] { return first.errSoFar().find("Stamping") != std::string::npos; })) << first.errSoFar();
   first.signal(SIGSTOP);
   ASSERT_TRUE(first.outSoFar().empty()) << "the first run ended before it was held";
+  ASSERT_TRUE(std::filesystem::exists(dir.file("d/.tempoink.lock")));
   const Ran second = runCli(dir, batchInPlace());
   EXPECT_EQ(second.status, 1);
   EXPECT_NE(second.err.find("is in use by another run"), std::string::npos) << second.err;
