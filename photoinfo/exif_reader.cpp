@@ -81,8 +81,9 @@ void WalkExifTiff(const ByteView& w, int64_t t, ExifWalk& s) {
     if (tag == kTagExifIfdPointer && !hasExifIfd) {
       exifIfd = t + w.ReadU32(entry + 8, be);
       hasExifIfd = true;
-    } else if (tag == kTagOrientation && s.orientationAt < 0) {
-      // A SHORT in the entry; saving patches it in place.
+    } else if (tag == kTagOrientation && s.orientationAt < 0 && entry + 10 <= w.size()) {
+      // A SHORT in the entry; saving patches it in place. (An entry cut
+      // by the end of the bytes has no value to read or patch.)
       s.record.Orientation = w.ReadU16(entry + 8, be);
       s.orientationAt = entry + 8;
     }
@@ -177,7 +178,13 @@ void ReadExif(ReadingState& s, int64_t exifPos) {
   WalkExifTiff(w.View(), exifPos + 6, walk);
   s.record = walk.record;
   s.bigEndian = walk.bigEndian;
+  // A field that lies past the Exif segment is none of its own: neither read
+  // nor patched in the header.
   s.orientationAt = walk.orientationAt;
+  if (walk.orientationAt >= 0 && walk.orientationAt + 2 > s.exifHeaderSize) {
+    s.orientationAt = -1;
+    s.record.Orientation = 0;
+  }
   s.year = walk.year, s.month = walk.month, s.day = walk.day;
   s.hour = walk.hour, s.minute = walk.minute, s.second = walk.second;
 }

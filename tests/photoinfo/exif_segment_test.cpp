@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "photoinfo/read_dsc_info.h"
 #include "tests/photoinfo/photo_file.h"
 #include "tests/support/byte_builder.h"
@@ -128,6 +130,32 @@ TEST(AnExifBlock, IsNoXmpSegmentAndReadsNothingPastItsOwnLength) {
   const std::optional<ExifRead> read = ReadExifSegment(segment);
   ASSERT_TRUE(read);
   EXPECT_EQ(read->data.Kind, kKindExifNoDate);
+}
+
+TEST(AnExifSegment, HasNoOrientationFieldInAnEntryItsEndCuts) {
+  // The segment ends inside the Orientation entry, before its value; the
+  // file's bytes after it hold a 6 there.
+  std::vector<uint8_t> segment = ExifSegmentOf(tiffWith(kDate, 6));
+  const uint8_t entry[] = {0x12, 0x01, 0x03, 0x00};
+  const auto found = std::search(segment.begin(), segment.end(), std::begin(entry), std::end(entry));
+  ASSERT_NE(found, segment.end());
+  const std::size_t cut = static_cast<std::size_t>(found - segment.begin()) + 8;
+  segment[2] = static_cast<uint8_t>((cut - 2) >> 8), segment[3] = static_cast<uint8_t>((cut - 2) & 0xFF);
+
+  const std::optional<ExifRead> read = ReadExifSegment(segment);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->orientationAt, -1);
+  EXPECT_EQ(read->data.Orientation, 0);
+  const std::vector<uint8_t> file = JpegOfSegments({segment});
+  const std::optional<JpegExif> exif = ReadJpegExif(file);
+  ASSERT_TRUE(exif);
+  EXPECT_EQ(exif->read.orientationAt, -1);
+  TempDir dir;
+  std::vector<uint8_t> header;
+  ExifOrientationField field;
+  const TDscData d = ReadDscInfo(WritePhoto(dir, "p.jpg", file), &header, &field);
+  EXPECT_EQ(field.offset, -1);
+  EXPECT_EQ(d.Orientation, 0);
 }
 
 struct MendCase {
