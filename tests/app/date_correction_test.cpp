@@ -13,6 +13,7 @@
 #include "output/file_time.h"
 #include "photoinfo/exif_dates.h"
 #include "tests/app/session_fixture.h"
+#include "tests/support/job_context.h"
 #include "tests/support/photo_fixtures.h"
 #include "tests/support/sample_photo.h"
 #include "tests/support/temp_dir.h"
@@ -54,9 +55,7 @@ class ACorrectedStamp : public ::testing::Test {
   }
   // A job as a front door makes it: the correction from the settings.
   StampJob job() const {
-    JobContext context;
-    context.settings = std::make_shared<const AppSettings>(settings);
-    context.clock = [] { return EncodeDateTime({1998, 1, 1, 23, 59, 59}).value(); };
+    JobContext context = ContextAt(settings);
     context.correction = DateCorrectionFromSettings(settings).correction.value();
     return StampJob(context);
   }

@@ -15,6 +15,7 @@
 #include "platform/bmp_file.h"
 #include "platform/heif_file.h"
 #include "tests/app/session_fixture.h"
+#include "tests/support/job_context.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_files.h"
 
@@ -67,12 +68,7 @@ class AHeifJob : public ::testing::Test {
     settings.PhotoKeepMetadata = true;
     std::filesystem::create_directory(dir.file("out"));
   }
-  StampJob job() const {
-    JobContext context;
-    context.settings = std::make_shared<const AppSettings>(settings);
-    context.clock = [] { return EncodeDateTime({1998, 1, 1, 23, 59, 59}).value(); };
-    return StampJob(context);
-  }
+  StampJob job() const { return StampJob(ContextAt(settings)); }
   std::string out() const { return dir.file("out") + "/"; }
   std::string copy(const std::string& fixture, const std::string& name) {
     return dir.write(name, ReadAll(kHeif + fixture));

@@ -9,6 +9,7 @@
 
 #include "app/gui_application.h"
 #include "platform/file_replace.h"
+#include "tests/support/job_context.h"
 #include "tests/support/photo_fixtures.h"
 #include "tests/support/temp_dir.h"
 
@@ -25,12 +26,7 @@ class AStampJob : public ::testing::Test {
     settings.DateTimeWhen = DateSource::Embedded;
     std::filesystem::create_directory(dir.file("out"));
   }
-  StampJob job() const {
-    JobContext context;
-    context.settings = std::make_shared<const AppSettings>(settings);
-    context.clock = [] { return EncodeDateTime({1998, 1, 1, 23, 59, 59}).value(); };
-    return StampJob(context);
-  }
+  StampJob job() const { return StampJob(ContextAt(settings)); }
   std::string out() const { return dir.file("out") + "/"; }
 
   TempDir dir;

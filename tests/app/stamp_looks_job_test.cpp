@@ -11,6 +11,7 @@
 #include "app/stamp_job.h"
 #include "platform/jpeg_codec.h"
 #include "platform/sjis.h"
+#include "tests/support/job_context.h"
 #include "tests/support/photo_fixtures.h"
 #include "tests/support/temp_dir.h"
 
@@ -66,12 +67,7 @@ class StampLooks : public ::testing::Test {
     settings.DateTimeWhen = DateSource::Embedded;
     std::filesystem::create_directory(dir.file("out"));
   }
-  StampJob job() const {
-    JobContext context;
-    context.settings = std::make_shared<const AppSettings>(settings);
-    context.clock = [] { return EncodeDateTime({2001, 2, 3, 4, 5, 6}).value(); };
-    return StampJob(context);
-  }
+  StampJob job() const { return StampJob(ContextAt(settings, {2001, 2, 3, 4, 5, 6})); }
   // The photo stamped and saved; its pixels as saved.
   Bitmap StampedPixels(const std::string& name, const std::vector<uint8_t>& bytes) {
     const std::string photo = dir.write(name, bytes);

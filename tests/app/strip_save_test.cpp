@@ -12,6 +12,7 @@
 #include "app/stamp_job.h"
 #include "platform/file_replace.h"
 #include "tests/support/damaged_photos.h"
+#include "tests/support/job_context.h"
 #include "tests/support/photo_fixtures.h"
 #include "tests/support/temp_dir.h"
 
@@ -78,9 +79,7 @@ class TheStripSave : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { EnsureGuiApplication(); }
   static StampJob job(const AppSettings& settings, bool view) {
-    JobContext context;
-    context.settings = std::make_shared<const AppSettings>(settings);
-    context.clock = [] { return EncodeDateTime({1998, 1, 1, 23, 59, 59}).value(); };
+    JobContext context = ContextAt(settings);
     context.pixels = PixelUse{view, view};
     return StampJob(context);
   }
